@@ -1,0 +1,27 @@
+// JPEG through libjpeg(-turbo): decoding from memory and encoding at
+// quality 80, with an error manager that returns to the caller instead of
+// ending the process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gfx2d/image_bytes.h"
+#include "gfx2d/pixel_image.h"
+
+// Decodes a whole JPEG file into the image: 3 components (colour) become
+// R, G, B, 255; 1 (grey) v, v, v, 255; 4 (CMYK) keep their four bytes, the
+// fourth as alpha. has_alpha is 1 only for 4 components. components receives
+// the file's number of output components as soon as the header is read (0
+// before); other numbers than 1, 3 and 4 give false without decoding. Data
+// that ends early decodes to the end as if an end-of-image marker followed.
+// False on any library error; the image may then be partly filled.
+bool qvl_jpeg_decode(const uint8_t* data, size_t size, PixelImage& image, int& components);
+
+// The byte order of the pixels handed to the encoder.
+enum class JpegPixelOrder { bgrx, rgbx };
+
+// Encodes w x h 4-byte pixels (rows top-down, the fourth byte ignored) as a
+// baseline JPEG at quality 80. False for an empty image or a library error.
+bool qvl_jpeg_encode(const uint8_t* pixels, JpegPixelOrder order, int w, int h,
+                     ImageBytes& out);
