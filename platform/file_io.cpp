@@ -162,6 +162,8 @@ PlatPathInfo plat_path_info(const char* path) {
   info.is_dir = S_ISDIR(st.st_mode);
   info.size = static_cast<int64_t>(st.st_size);
   info.mtime = static_cast<int64_t>(st.st_mtime);
+  info.device = static_cast<uint64_t>(st.st_dev);
+  info.inode = static_cast<uint64_t>(st.st_ino);
   return info;
 }
 

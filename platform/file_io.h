@@ -93,6 +93,8 @@ struct PlatPathInfo {
   bool is_dir = false;
   int64_t size = 0;       // bytes, 64-bit
   int64_t mtime = 0;      // last write, seconds since 1970 (UTC)
+  uint64_t device = 0;    // with inode, the file itself: every path to
+  uint64_t inode = 0;     // one file gives the same pair
 };
 // Looks the path up; info.exists false when it is not there.
 PlatPathInfo plat_path_info(const char* path);
