@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "platform/ascii.h"
@@ -26,7 +27,7 @@ struct PlatFile {
   dev_t device = 0;  // identity of the file in the registry
   ino_t inode = 0;
   bool append = false;
-  int64_t readable = 0;         // the file's size as last seen: reads stop there
+  int64_t size_seen = 0;        // the file's size as last seen: reads stop there
   int64_t pointer = 0;          // where the next read or write happens
   int64_t buffer_start = 0;     // file offset of buffer[0]
   size_t buffer_length = 0;     // valid bytes in buffer
@@ -35,30 +36,62 @@ struct PlatFile {
 };
 
 // --- Registry of open files --------------------------------------------------
-// A plain list: a program holds a handful of files open at a time.
+// A plain list: a program holds a handful of files open at a time. Programs
+// may start threads that open files, so the list is kept under a lock.
 
 namespace {
 
+std::mutex g_registry_lock;
 PlatFile* g_open_files = nullptr;
 
-bool registry_contains(dev_t device, ino_t inode) {
+bool registry_holds(dev_t device, ino_t inode) {
   for (PlatFile* f = g_open_files; f; f = f->next_open)
     if (f->device == device && f->inode == inode) return true;
   return false;
 }
 
-void registry_add(PlatFile* file) {
+bool registry_contains(dev_t device, ino_t inode) {
+  std::lock_guard<std::mutex> hold(g_registry_lock);
+  return registry_holds(device, inode);
+}
+
+// Adds the file unless the same file is open already: one look and one
+// change under the lock, so two threads cannot both open it.
+bool registry_add(PlatFile* file) {
+  std::lock_guard<std::mutex> hold(g_registry_lock);
+  if (registry_holds(file->device, file->inode)) return false;
   file->next_open = g_open_files;
   g_open_files = file;
+  return true;
 }
 
 void registry_remove(PlatFile* file) {
+  std::lock_guard<std::mutex> hold(g_registry_lock);
   for (PlatFile** link = &g_open_files; *link; link = &(*link)->next_open) {
     if (*link == file) {
       *link = file->next_open;
       return;
     }
   }
+}
+
+// The process's file mode mask. Asking umask() for it means setting it
+// for a moment, and a file another thread made meanwhile would get mode 0;
+// /proc/self/status tells it without a change. 022, the usual mask, where
+// that cannot be read.
+mode_t current_umask() {
+  mode_t mask = 022;
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned value = 0;
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value & 0777);
+        break;
+      }
+    std::fclose(status);
+  }
+  return mask;
 }
 
 // --- Path rules ---------------------------------------------------------------
@@ -211,11 +244,6 @@ PlatFile* adopt(int fd) {
     errno = EISDIR;
     return nullptr;
   }
-  if (registry_contains(st.st_dev, st.st_ino)) {
-    close(fd);
-    errno = EBUSY;
-    return nullptr;
-  }
   PlatFile* file = new (std::nothrow) PlatFile;
   if (!file) {
     close(fd);
@@ -225,8 +253,13 @@ PlatFile* adopt(int fd) {
   file->fd = fd;
   file->device = st.st_dev;
   file->inode = st.st_ino;
-  file->readable = static_cast<int64_t>(st.st_size);
-  registry_add(file);
+  file->size_seen = static_cast<int64_t>(st.st_size);
+  if (!registry_add(file)) {
+    close(fd);
+    delete file;
+    errno = EBUSY;
+    return nullptr;
+  }
   return file;
 }
 
@@ -284,9 +317,7 @@ int temp_beside(const std::string& path, const struct stat* old, std::string& te
       if (fchown(fd, old->st_uid, old->st_gid) != 0) fchmod(fd, old->st_mode & 0777);
     }
   } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, 0666 & ~current_umask());
   }
   return fd;
 }
@@ -435,12 +466,12 @@ namespace {
 // giving bytes past the size it states) is not.
 // need is what the caller asked for, most what one system call may take.
 size_t readable_at_pointer(PlatFile* file, size_t need, size_t most) {
-  if (file->readable - file->pointer < static_cast<int64_t>(need)) {
+  if (file->size_seen - file->pointer < static_cast<int64_t>(need)) {
     struct stat st;
-    if (fstat(file->fd, &st) == 0) file->readable = static_cast<int64_t>(st.st_size);
+    if (fstat(file->fd, &st) == 0) file->size_seen = static_cast<int64_t>(st.st_size);
   }
-  if (file->pointer >= file->readable) return 0;
-  const int64_t left = file->readable - file->pointer;
+  if (file->pointer >= file->size_seen) return 0;
+  const int64_t left = file->size_seen - file->pointer;
   return left < static_cast<int64_t>(most) ? static_cast<size_t>(left) : most;
 }
 
