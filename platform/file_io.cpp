@@ -27,6 +27,7 @@ struct PlatFile {
   dev_t device = 0;  // identity of the file in the registry
   ino_t inode = 0;
   bool append = false;
+  bool to_end = false;          // reads go on past size_seen (plat_file_read_to_end)
   int64_t size_seen = 0;        // the file's size as last seen: reads stop there
   int64_t pointer = 0;          // where the next read or write happens
   int64_t buffer_start = 0;     // file offset of buffer[0]
@@ -387,7 +388,10 @@ const char* plat_open_error_text(int error) {
   return error == EINVAL ? "not a regular file" : std::strerror(error);
 }
 
-int plat_open_regular_fd(const char* path, bool for_writing) {
+namespace {
+
+// plat_open_regular_fd's open, the descriptor left non-blocking.
+int open_regular_nonblocking(const char* path, bool for_writing) {
   // Where the path already shows something else, nothing is opened at all:
   // opening some devices has effects of its own.
   struct stat st;
@@ -406,7 +410,14 @@ int plat_open_regular_fd(const char* path, bool for_writing) {
     errno = saved;
     return -1;
   }
-  if (!blocking_again(fd)) return -1;
+  return fd;
+}
+
+}  // namespace
+
+int plat_open_regular_fd(const char* path, bool for_writing) {
+  const int fd = open_regular_nonblocking(path, for_writing);
+  if (fd < 0 || !blocking_again(fd)) return -1;
   return fd;
 }
 
@@ -416,7 +427,9 @@ PlatFile* plat_file_open(const char* path, PlatOpenMode mode) {
   int fd = -1;
   switch (mode) {
     case PlatOpenMode::read:
-      fd = plat_open_regular_fd(resolved.c_str());
+      // Left non-blocking: a regular file reads the same either way, and a
+      // file under /proc or /sys that would wait for more ends a read.
+      fd = open_regular_nonblocking(resolved.c_str(), false);
       break;
     case PlatOpenMode::create:
       fd = open_replacing(resolved);
@@ -466,6 +479,7 @@ namespace {
 // giving bytes past the size it states) is not.
 // need is what the caller asked for, most what one system call may take.
 size_t readable_at_pointer(PlatFile* file, size_t need, size_t most) {
+  if (file->to_end) return most;
   if (file->size_seen - file->pointer < static_cast<int64_t>(need)) {
     struct stat st;
     if (fstat(file->fd, &st) == 0) file->size_seen = static_cast<int64_t>(st.st_size);
@@ -475,7 +489,13 @@ size_t readable_at_pointer(PlatFile* file, size_t need, size_t most) {
   return left < static_cast<int64_t>(most) ? static_cast<size_t>(left) : most;
 }
 
+// A file read for reading stays non-blocking: one under /proc or /sys
+// that would wait for more (EAGAIN) has ended for the reader.
+bool would_wait(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
 }  // namespace
+
+void plat_file_read_to_end(PlatFile* file) { file->to_end = true; }
 
 bool plat_file_read(PlatFile* file, void* destination, size_t count,
                     size_t* got) {
@@ -509,7 +529,7 @@ bool plat_file_read(PlatFile* file, void* destination, size_t count,
       ssize_t n = pread(file->fd, out, want, file->pointer);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return false;
+        return would_wait(errno);
       }
       if (n == 0) return true;
       out += n;
@@ -524,7 +544,7 @@ bool plat_file_read(PlatFile* file, void* destination, size_t count,
     if (n < 0) {
       if (errno == EINTR) continue;
       file->buffer_length = 0;
-      return false;
+      return would_wait(errno);
     }
     file->buffer_start = file->pointer;
     file->buffer_length = static_cast<size_t>(n);
