@@ -100,8 +100,8 @@ bool count_ok(int count, const IniDocument& doc, const char* section, const char
 // disk file by its identity, a memory file or archive entry by the name the
 // package writes.
 std::string file_key(const BasicString& file, const std::string& written) {
-  if (qvl_mem_file_is_name(file.c_str())) return "mem " + written;
   const PlatPathInfo info = plat_path_info(file.c_str());
+  if (qvl_mem_file_is_name(file.c_str()) || !info.exists) return "name " + written;
   return "disk " + std::to_string(info.device) + " " + std::to_string(info.inode);
 }
 

@@ -33,7 +33,8 @@
 enum class WaveChunks {
   not_wave,     // neither "RIFF" ... "WAVE" nor "FORM" ... "AIFF"/"AIFC"
   whole,        // every chunk holds what it claims
-  broken,       // a chunk claims more than the file or its chunk holds
+  broken,       // a chunk claims more than the file or its chunk holds,
+                // or more chunks than kWaveMaxChunks
   bad_format,   // a format chunk's channels or rate are out of range
 };
 
