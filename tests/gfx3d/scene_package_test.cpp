@@ -268,10 +268,10 @@ TEST(ScenePackageCost, TexturesAreWeighedAsTheTexelsTheyMake) {
 // A package's objects are weighed as a whole before any is built: together
 // they may build what one file as large as the distinct files they come
 // from may. A 98-byte package naming a 64 KB object (2.1 million records,
-// all its size allows) four times took 835 MB building four copies, and
-// twice 456 MB; each is refused before anything is built, under any names
-// that reach the one file, while the object named once, and an honest
-// tree named four times, load.
+// all its size allows) four times would take 830 MB building four copies,
+// and twice 450 MB: each is refused before anything is built, under any
+// names that reach the one file, while the object named once, and an
+// honest tree named four times, load.
 TEST(ScenePackageCost, ObjectsAreWeighedAsAWholeBeforeAnyIsBuilt) {
   const std::string dir = qvl_test::temp_dir();
   qvl_test::write_file(dir + "face_64.kvd", hostile::kvd_face_64k());
