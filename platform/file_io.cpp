@@ -489,7 +489,7 @@ size_t readable_at_pointer(PlatFile* file, size_t need, size_t most) {
   return left < static_cast<int64_t>(most) ? static_cast<size_t>(left) : most;
 }
 
-// A file read for reading stays non-blocking: one under /proc or /sys
+// A file opened for reading stays non-blocking: one under /proc or /sys
 // that would wait for more (EAGAIN) has ended for the reader.
 bool would_wait(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
