@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "files/file_channel.h"
+#include "files/whole_file.h"
 #include "files/file_resolve.h"
 #include "files/mem_file.h"
 #include "platform/ascii.h"
@@ -248,26 +249,19 @@ void IniDocument::load(const BasicString& name) {
   }
   file_name = resolved;
 
-  FileChannel channel;
-  if (!channel.open_read(file_name.c_str())) return;
-  if (channel.size > kIniMaxFileBytes) {
-    channel.close();
-    reset();
+  WholeFile whole;
+  if (!qvl_file_read_whole(file_name.c_str(), whole, kIniMaxFileBytes)) {
+    // Too large, or unreadable: left alone, and never written over.
+    if (whole.channel.is_open()) reset();
     return;
   }
+  FileChannel channel = qvl_file_whole_channel(whole);
   IniSection current;
   TextLine piece;
   std::string line;
   // Whole lines, however long and with every byte: the pieces of a long line
   // are joined, so its rest is never taken for a line of its own.
   while (qvl_text_read_line(channel, piece)) {
-    // It grew past the bound while loading (the last line of the data
-    // leaves the position one past its end).
-    if (channel.position > kIniMaxFileBytes + 1) {
-      channel.close();
-      reset();
-      return;
-    }
     line.append(piece.text, static_cast<size_t>(piece.bytes));
     if (piece.cut) continue;
     parse_lines(*this, current, line);
@@ -275,7 +269,6 @@ void IniDocument::load(const BasicString& name) {
   }
   if (!line.empty()) parse_lines(*this, current, line);
   flush_section(*this, current);
-  channel.close();
 }
 
 void IniDocument::save() {

@@ -27,8 +27,16 @@ struct WholeFile {
 // Reads the named file (disk or "mem://") whole. False when it cannot be
 // opened or read, or is larger than max_size (at most 2 GB - 1): a file
 // past it is refused from its size, before any of it is read, and
-// file.channel.size then says how large it is.
+// file.channel.size then says how large it is. A disk file that states a
+// size of 0 (texts under /proc and /sys) is read to its end, without
+// waiting where it would block, and refused once it gives a byte past
+// max_size.
 bool qvl_file_read_whole(const char* name, WholeFile& file, int64_t max_size = INT32_MAX);
+
+// A memory channel over the file's bytes, read in place, for the text line
+// reader (qvl_text_read_line): valid while the record is. It pins nothing,
+// so it is never closed.
+FileChannel qvl_file_whole_channel(const WholeFile& file);
 
 // Replaces the named disk file with size bytes through a temporary file and
 // a rename, so a failed write leaves the old file as it was. False for a

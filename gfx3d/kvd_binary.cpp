@@ -80,8 +80,11 @@ struct Header {
 // Frames and the value table into object; every frame must hold N0 records.
 class BinaryDecoder {
  public:
-  BinaryDecoder(ByteReader& in, MeshObject& object, const Header& h, int64_t max_records)
-      : in_(in), obj_(object), h_(h), max_records_(max_records) {}
+  // With weighed given, the decoder only counts: it stops once it knows
+  // the records the object would build and puts them there.
+  BinaryDecoder(ByteReader& in, MeshObject& object, const Header& h, int64_t max_records,
+                int64_t* weighed = nullptr)
+      : in_(in), obj_(object), h_(h), max_records_(max_records), weighed_(weighed) {}
 
   KvdStatus run() {
     const int64_t F = h_.frames, V = h_.values, N0 = h_.records;
@@ -96,8 +99,12 @@ class BinaryDecoder {
     const bool packed = h_.version != kKvdVersionMax;
     const int64_t frame_bytes = packed ? kPackedFrameHead + kPackedBytes * N0 : 4 + kRecordBytes * N0;
     if (F * frame_bytes > static_cast<int64_t>(in_.left())) return KvdStatus::malformed;
-    if (F > 0 && qvl_kvd_object_records(F, N0, frame0_triangles(packed)) > max_records_)
-      return KvdStatus::too_large;
+    const int64_t records = F > 0 ? qvl_kvd_object_records(F, N0, frame0_triangles(packed)) : 0;
+    if (weighed_) {
+      *weighed_ = records;
+      return KvdStatus::ok;
+    }
+    if (records > max_records_) return KvdStatus::too_large;
     if (packed) obj_.frames.step = obj_.frames.minimum = 1;
     if (!obj_.frames.reserve(static_cast<int>(F))) return KvdStatus::no_memory;
     obj_.frames.count = static_cast<int>(F);
@@ -193,6 +200,7 @@ class BinaryDecoder {
   MeshObject& obj_;
   const Header& h_;
   int64_t max_records_;
+  int64_t* weighed_;
   const uint8_t* uv_ = nullptr;
   std::unique_ptr<PackedVertex[]> packed_;
   std::unique_ptr<float[]> u_, v_;
@@ -223,8 +231,12 @@ int64_t qvl_kvd_object_records(const MeshObject& object) {
                                 qvl_mesh_count_triangles(frame0));
 }
 
-KvdStatus qvl_kvd_decode_binary(const uint8_t* data, size_t size, MeshObject& object,
-                                double& version, int64_t max_records) {
+namespace {
+
+// The binary form's header, then the decoder (which only counts when
+// weighed is given).
+KvdStatus decode_binary(const uint8_t* data, size_t size, MeshObject& object, double& version,
+                        int64_t max_records, int64_t* weighed) {
   ByteReader in(data, size);
   uint32_t magic = 0;
   Header h{};
@@ -235,14 +247,41 @@ KvdStatus qvl_kvd_decode_binary(const uint8_t* data, size_t size, MeshObject& ob
   if (h.frames < 0) h.frames = 0;
   if (h.values < 0) h.values = 0;
   if (h.records < 0) h.records = 0;
-  return BinaryDecoder(in, object, h, max_records).run();
+  return BinaryDecoder(in, object, h, max_records, weighed).run();
+}
+
+bool is_binary(const uint8_t* data, size_t size) {
+  return size >= 4 && data[0] == 0x17 && data[1] == 0xB3 && data[2] == 0xC6 && data[3] == 0x00;
+}
+
+}  // namespace
+
+KvdStatus qvl_kvd_decode_binary(const uint8_t* data, size_t size, MeshObject& object,
+                                double& version, int64_t max_records) {
+  return decode_binary(data, size, object, version, max_records, nullptr);
+}
+
+KvdStatus qvl_kvd_weigh(const uint8_t* data, size_t size, int64_t& records) {
+  records = 0;
+  KvdStatus s;
+  if (is_binary(data, size)) {
+    MeshObject values;  // the decoder reads the value table to count triangles
+    double version = 0;
+    s = decode_binary(data, size, values, version, kKvdMaxRecords, &records);
+  } else {
+    KvdTextReader reader;
+    s = qvl_kvd_read_text(reader, data, size);
+    if (s == KvdStatus::ok) s = qvl_kvd_text_weigh(reader, records);
+  }
+  if (s != KvdStatus::ok) records = 0;
+  return s;
 }
 
 KvdStatus qvl_kvd_parse(const uint8_t* data, size_t size, MeshObject& object, double& version,
                         int64_t max_records) {
   object.clear();
   KvdStatus s;
-  if (size >= 4 && data[0] == 0x17 && data[1] == 0xB3 && data[2] == 0xC6 && data[3] == 0x00) {
+  if (is_binary(data, size)) {
     s = qvl_kvd_decode_binary(data, size, object, version, max_records);
   } else {
     KvdTextReader reader;

@@ -70,6 +70,12 @@ KvdStatus qvl_kvd_decode_binary(const uint8_t* data, size_t size, MeshObject& ob
 KvdStatus qvl_kvd_parse(const uint8_t* data, size_t size, MeshObject& object, double& version,
                         int64_t max_records = kKvdMaxRecords);
 
+// The records the object of these bytes (either form) would build, as
+// counted for kKvdMaxRecords, found from its counts without building it
+// (a package weighs its objects so before it builds any); records is 0
+// unless the result is ok.
+KvdStatus qvl_kvd_weigh(const uint8_t* data, size_t size, int64_t& records);
+
 enum class KvdEncodeStatus {
   ok,
   no_frames,

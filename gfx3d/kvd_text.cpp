@@ -243,16 +243,26 @@ void build_frame(const KvdTextReader& s, const KvdFrameList& frame, GrowVector<M
 
 }  // namespace
 
+KvdStatus qvl_kvd_text_weigh(const KvdTextReader& s, int64_t& records) {
+  records = 0;
+  if (!corners_in_range(s)) return KvdStatus::malformed;
+  // Every frame repeats every face.
+  const int64_t per_frame = static_cast<int64_t>(s.faces.count) + s.corners.count;
+  int64_t triangles = 0;  // each face is one fan
+  for (int i = 0; i < s.faces.count; ++i) triangles += std::max(0, s.faces[i].corner_count - 2);
+  records = qvl_kvd_object_records(s.frame_vertices.count, per_frame, triangles);
+  return KvdStatus::ok;
+}
+
 KvdStatus qvl_kvd_text_to_object(const KvdTextReader& s, MeshObject& object,
                                  int64_t max_records) {
   object.clear();
-  if (!corners_in_range(s)) return KvdStatus::malformed;
-  // Every frame repeats every face: weighed before anything is built.
+  // Weighed before anything is built.
+  int64_t records = 0;
+  if (qvl_kvd_text_weigh(s, records) != KvdStatus::ok) return KvdStatus::malformed;
+  if (records > max_records) return KvdStatus::too_large;
   const int64_t per_frame = static_cast<int64_t>(s.faces.count) + s.corners.count;
   const int64_t frames = s.frame_vertices.count;
-  int64_t triangles = 0;  // each face is one fan
-  for (int i = 0; i < s.faces.count; ++i) triangles += std::max(0, s.faces[i].corner_count - 2);
-  if (qvl_kvd_object_records(frames, per_frame, triangles) > max_records) return KvdStatus::too_large;
   if (!object.frames.reserve(static_cast<int>(frames))) return KvdStatus::no_memory;
   for (int f = 0; f < frames; ++f) {
     MeshFrame& frame = object.frames[f];

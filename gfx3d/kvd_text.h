@@ -71,6 +71,11 @@ void qvl_kvd_read_line(KvdTextSource& file);
 // (or a count that the bytes left cannot hold) is malformed.
 KvdStatus qvl_kvd_read_text(KvdTextReader& state, const uint8_t* data, size_t size);
 
+// The records the lists would build (qvl_kvd_object_records), found
+// without building them; malformed where a corner indexes outside a frame
+// or the texture coordinates.
+KvdStatus qvl_kvd_text_weigh(const KvdTextReader& state, int64_t& records);
+
 // Builds the object (which must be empty) from the lists: every frame gets
 // a fan run per face. Corners must index inside every frame and the texture
 // coordinates; an object past max_records (qvl_kvd_object_records) is

@@ -1,5 +1,7 @@
 #include "gfx3d/scene_package.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include "core/basic_string.h"
@@ -14,6 +16,7 @@
 #include "gfx2d/texture_upload.h"
 #include "gfx3d/kvd_file.h"
 #include "platform/ascii.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -93,6 +96,51 @@ bool count_ok(int count, const IniDocument& doc, const char* section, const char
   return false;
 }
 
+// A file named by a package, the same under every name that reaches it: a
+// disk file by its identity, a memory file or archive entry by the name the
+// package writes.
+std::string file_key(const BasicString& file, const std::string& written) {
+  const PlatPathInfo info = plat_path_info(file.c_str());
+  if (qvl_mem_file_is_name(file.c_str()) || !info.exists) return "name " + written;
+  return "disk " + std::to_string(info.device) + " " + std::to_string(info.inode);
+}
+
+// What the package's objects may build together, and what they would: each
+// file named is read and weighed once from its counts, without building
+// it, and its records counted as often as it is named. They may build what
+// one file as large as the distinct files together may, and no more than
+// the limit.
+struct ObjectWeight {
+  int64_t records = 0;
+  int64_t allowed = 0;
+};
+
+ObjectWeight weigh_objects(const IniDocument& doc, const std::string& folder, int objects,
+                           int64_t limit) {
+  std::map<std::string, int64_t> weighed;  // records of each file, by file_key
+  int64_t bytes = 0;                       // of the distinct files
+  ObjectWeight weight;
+  for (int j = 0; j < objects; ++j) {
+    const std::string written = value_of(doc, "objects", std::to_string(j + 1), "0");
+    const BasicString file = resolved(folder, written);
+    if (file.empty()) continue;
+    const std::string key = file_key(file, written);
+    auto it = weighed.find(key);
+    if (it == weighed.end()) {
+      int64_t records = 0;
+      WholeFile whole;
+      if (qvl_file_read_whole(file.c_str(), whole, kKvdMaxFileBytes)) {
+        qvl_kvd_weigh(whole.data, whole.size, records);
+        bytes += static_cast<int64_t>(whole.size);
+      }
+      it = weighed.emplace(key, records).first;
+    }
+    weight.records = it->second > INT64_MAX - weight.records ? INT64_MAX : weight.records + it->second;
+  }
+  weight.allowed = std::min(limit, qvl_kvd_records_for_file(static_cast<size_t>(bytes)));
+  return weight;
+}
+
 // A package past its limits: the error log says which, and the slot goes
 // back to empty with whatever was loaded.
 bool refuse(ObjectSlot& slot, const char* what, int64_t limit, const char* unit, const char* name) {
@@ -114,6 +162,10 @@ bool qvl_x3d_load_package(const char* name, ObjectSlot& slot, uint32_t colour_ke
   if (!count_ok(textures, doc, "textures", name) || !count_ok(objects, doc, "objects", name))
     return false;
   const std::string folder = folder_of(name);
+  // The objects are weighed as a whole before anything is built.
+  const ObjectWeight weight = weigh_objects(doc, folder, objects, limits.records);
+  if (weight.records > weight.allowed)
+    return refuse(slot, "its objects", weight.allowed, "records", name);
 
   slot.used = 1;
   slot.package = 1;
@@ -130,16 +182,16 @@ bool qvl_x3d_load_package(const char* name, ObjectSlot& slot, uint32_t colour_ke
 
   if (objects > 0 && !slot.parts.reserve(objects - 1)) return false;
   slot.parts.count = objects;
-  int64_t records = 0;  // what the parts so far hold
+  int64_t records = 0;  // what the parts so far hold, held to what was weighed
   for (int j = 0; j < objects; ++j) {
     MeshObjectX& part = slot.parts[j];
     const std::string key = std::to_string(j + 1);
     const BasicString file = resolved(folder, value_of(doc, "objects", key, "0"));
     WholeFile bytes;
     if (qvl_kvd_read_file(file.c_str(), bytes) &&
-        qvl_kvd_load_bytes(part, bytes.data, bytes.size, file.c_str(), limits.records - records) ==
+        qvl_kvd_load_bytes(part, bytes.data, bytes.size, file.c_str(), weight.allowed - records) ==
             KvdStatus::too_large)
-      return refuse(slot, "its objects", limits.records, "records", name);
+      return refuse(slot, "its objects", weight.allowed, "records", name);
     records += qvl_kvd_object_records(part);
     part.texture_a = texture_index(number_of(doc, "objects", key + "ta"), textures);
     part.texture_b = texture_index(number_of(doc, "objects", key + "tb"), textures);

@@ -28,12 +28,16 @@
 // The most textures or objects one package may list.
 constexpr int kPackageMaxEntries = 4096;
 
-// What one package may cost, whatever its size: its objects together hold
-// no more records than one object may (a package can list the same file
-// 4,096 times), and its textures together no more texels than one sprite
-// may make (kTexMaxTexels: three 4096 x 4096 textures), counted at the
-// sides they are uploaded with, so that the textures already made and the
-// one being decoded stay within a few hundred megabytes.
+// What one package may cost, whatever its size: its objects together build
+// no more records than one file as large as the distinct files it names
+// together may (qvl_kvd_records_for_file; a file named twice is weighed
+// once and its records counted twice, since a package can list the same
+// file 4,096 times), and never more than `records`; its textures together
+// no more texels than one sprite may make (kTexMaxTexels: three 4096 x 4096
+// textures), counted at the sides they are uploaded with, so that the
+// textures already made and the one being decoded stay within a few
+// hundred megabytes. The objects are weighed from their files' counts
+// before anything of the package is built.
 struct PackageLimits {
   int64_t records = kKvdMaxRecords;
   int64_t texture_texels = kTexMaxTexels;

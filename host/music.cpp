@@ -40,21 +40,17 @@ void close_piece() {
   qvl_mus_window = nullptr;
 }
 
-// A WAVE whose chunks claim more than they hold, or a WAVE or AIFF whose
-// format SDL's converter cannot take, never reaches the decoder, whose
-// loader trusts them; the piece then plays nothing, as one the decoder
-// cannot open, with a line in the error log. A WAVE's 'LIST' chunks reach
-// it renamed "JUNK", which it skips (see wave_chunks.h).
-bool chunks_hold(WaveSource& source, const char* name, std::vector<PlatMusicPatch>& patches) {
-  std::vector<uint64_t> lists;
+// A WAVE or AIFF that fails the chunk check (wave_chunks.h) never reaches
+// the decoder, whose loaders would trust it; the piece then plays nothing,
+// as one the decoder cannot open, with a line in the error log. One that
+// passes is handed over as the check lays it out.
+bool chunks_hold(WaveSource& source, const char* name, std::vector<PlatMusicPiece>& pieces) {
   const char* why = nullptr;
-  switch (wave_check_chunks(source, &lists)) {
+  switch (wave_check_chunks(source, &pieces)) {
     case WaveChunks::broken: why = "its chunks claim more than they hold"; break;
     case WaveChunks::bad_format: why = "its format's channels or rate are out of range"; break;
-    case WaveChunks::not_wave: return true;
-    case WaveChunks::whole:
-      for (const uint64_t at : lists) patches.push_back(PlatMusicPatch{at, {'J', 'U', 'N', 'K'}});
-      return true;
+    case WaveChunks::not_wave:
+    case WaveChunks::whole: return true;
   }
   const std::string line = std::string("Music can't be played: ") + why + ": " + name + "\n";
   qvl_log_error_file(line.c_str());
@@ -62,15 +58,15 @@ bool chunks_hold(WaveSource& source, const char* name, std::vector<PlatMusicPatc
 }
 
 PlatMusic* open_file_checked(const char* name) {
-  std::vector<PlatMusicPatch> patches;
+  std::vector<PlatMusicPiece> pieces;
   FileChannel channel;
   if (channel.open_read(name)) {
     ChannelWaveSource source(channel);
-    const bool holds = chunks_hold(source, name, patches);
+    const bool holds = chunks_hold(source, name, pieces);
     channel.close();
     if (!holds) return nullptr;
   }
-  return qvl_mus_backend.open_file(name, patches.data(), patches.size());
+  return qvl_mus_backend.open_file(name, pieces.data(), pieces.size());
 }
 
 // A name from the archive names the resolving reader's block, which its
@@ -81,9 +77,9 @@ PlatMusic* open_resolved(const char* name) {
   uint32_t size = 0;
   if (!qvl_mem_file_acquire(name, &block, &size)) return nullptr;
   WaveMemorySource source(block, size);
-  std::vector<PlatMusicPatch> patches;
-  PlatMusic* music = chunks_hold(source, name, patches)
-                         ? qvl_mus_backend.open_memory(block, size, patches.data(), patches.size())
+  std::vector<PlatMusicPiece> pieces;
+  PlatMusic* music = chunks_hold(source, name, pieces)
+                         ? qvl_mus_backend.open_memory(block, size, pieces.data(), pieces.size())
                          : nullptr;
   qvl_mem_file_unpin(block);
   return music;

@@ -22,8 +22,8 @@ struct MusicPiece {
 // The player calls, apart so that the timer rules can be tested without a
 // decoder. Points at platform/music_player.h unless a test replaces it.
 struct QvlMusicBackend {
-  PlatMusic* (*open_file)(const char* path, const PlatMusicPatch* patches, size_t count);
-  PlatMusic* (*open_memory)(const uint8_t* data, size_t size, const PlatMusicPatch* patches,
+  PlatMusic* (*open_file)(const char* path, const PlatMusicPiece* pieces, size_t count);
+  PlatMusic* (*open_memory)(const uint8_t* data, size_t size, const PlatMusicPiece* pieces,
                             size_t count);
   void (*close)(PlatMusic* music);
   bool (*play)(PlatMusic* music, bool loop);

@@ -1,5 +1,6 @@
 #include "host/wave_chunks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -67,54 +68,42 @@ bool check_sampler(WaveSource& source, uint32_t size) {
   return source.skip(size - kSamplerHeader);
 }
 
-// An INFO list: sub-chunks of an id and a size, each a text that ends in a
-// NUL inside its sub-chunk. A pad byte of 0 may follow an odd size; a writer
-// that left it out starts the next header there, and that byte is kept.
-bool check_info(WaveSource& source, uint32_t left) {
-  int carried = -1;
-  while (left > 0) {
-    uint8_t header[8];
-    uint32_t have = 0;
-    if (carried >= 0) header[have++] = static_cast<uint8_t>(carried);
-    carried = -1;
-    if (left < sizeof header - have || !source.read(header + have, sizeof header - have))
-      return false;
-    left -= sizeof header - have;
-    const uint32_t size = wave_u32(header + 4);
-    uint8_t last = 1;
-    if (size == 0 || size > left || !source.skip(size - 1) || !source.read(&last, 1) || last != 0)
-      return false;
-    left -= size;
-    if (size % 2 == 1 && left > 0) {
-      uint8_t pad = 0;
-      if (!source.read(&pad, 1)) return false;
-      --left;
-      if (pad != 0) carried = pad;
-    }
-  }
-  return carried < 0;
+// A piece of the file as it is, with no header of its own.
+PlatMusicPiece as_is(uint64_t offset, uint64_t size) { return PlatMusicPiece{offset, size, {}, 0}; }
+
+// A chunk's header as the decoder is to see it, then size bytes from offset.
+PlatMusicPiece chunk_piece(const char* id, uint32_t stated, uint64_t offset, uint64_t size) {
+  PlatMusicPiece piece{offset, size, {}, 8};
+  std::memcpy(piece.head, id, 4);
+  for (int i = 0; i < 4; ++i) piece.head[4 + i] = uint8_t(stated >> (8 * i));
+  return piece;
 }
 
-bool check_list(WaveSource& source, uint32_t size) {
-  uint8_t type[4];
-  if (size < sizeof type || !source.read(type, sizeof type)) return false;
-  if (std::memcmp(type, "INFO", 4) == 0) return check_info(source, size - sizeof type);
-  return source.skip(size - sizeof type);
+// The end of a RIFF or FORM chunk of `size` bytes in a file of file_size:
+// the file's end where the size passes it or leaves no room for a chunk (a
+// writer that never filled it in).
+uint64_t container_end(uint32_t size, uint64_t file_size) {
+  const uint64_t end = 8 + uint64_t(size);
+  return end < 12 + 8 || end > file_size ? file_size : end;
 }
 
 // SDL_mixer's AIFF loader walks the chunks with their pad byte to the end
-// of the file. It takes a text chunk's (NAME, AUTH, ...) declared size for
-// the size of its copy (0xFFFFFFFF made it write past the block it took;
-// other sizes past the file's end made it take gigabytes), and the format
-// from 'COMM'. So every chunk must lie inside the file, and 'COMM' is
-// looked into.
-WaveChunks check_aiff(WaveSource& source) {
-  while (source.remaining() >= 8) {
+// of what it is handed, takes a text chunk's (NAME, AUTH, ...) declared
+// size for the size of its copy, and the format from 'COMM'. So every chunk
+// must lie inside the FORM chunk, nothing but chunks may follow the last
+// (it would take a few bytes there for the start of another, whose size it
+// then reads past the end), and 'COMM' is looked into. It is handed the
+// FORM chunk alone.
+WaveChunks check_aiff(WaveSource& source, uint64_t file_size, uint32_t form_size,
+                      std::vector<PlatMusicPiece>& pieces) {
+  const uint64_t end = container_end(form_size, file_size);
+  auto left = [&] { return end - (file_size - source.remaining()); };
+  while (left() >= 8) {
     uint8_t header[8];
     if (!source.read(header, sizeof header)) return WaveChunks::broken;
     const uint32_t size = u32_be(header + 4);
-    if (size > source.remaining()) return WaveChunks::broken;
-    const uint32_t pad = (size % 2 == 1 && source.remaining() > size) ? 1 : 0;
+    if (size > left()) return WaveChunks::broken;
+    const uint32_t pad = (size % 2 == 1 && left() > size) ? 1 : 0;
     if (std::memcmp(header, "COMM", 4) == 0) {
       const WaveChunks comm = check_aiff_common(source, size);
       if (comm != WaveChunks::whole) return comm;
@@ -123,49 +112,68 @@ WaveChunks check_aiff(WaveSource& source) {
       return WaveChunks::broken;
     }
   }
-  // The loader takes a few bytes after the last chunk for the start of
-  // another, whose size it then reads past the end.
-  return source.remaining() == 0 ? WaveChunks::whole : WaveChunks::broken;
+  if (left() != 0) return WaveChunks::broken;
+  pieces.push_back(as_is(0, end));
+  return WaveChunks::whole;
 }
 
-WaveChunks check_wave(WaveSource& source, uint64_t file_size, std::vector<uint64_t>* lists) {
-  // A few bytes after the last chunk (a pad byte) are no chunk.
-  while (source.remaining() >= 8) {
-    const uint64_t at = file_size - source.remaining();
-    uint8_t header[8];
-    if (!source.read(header, sizeof header)) return WaveChunks::broken;
-    const uint32_t size = wave_u32(header + 4);
-    if (size > source.remaining()) return WaveChunks::broken;
-    if (std::memcmp(header, "fmt ", 4) == 0) {
-      const WaveChunks format = check_wave_format(source, size);
-      if (format != WaveChunks::whole) return format;
-      continue;
+// A WAVE's chunks inside its RIFF chunk, each handed to the decoder as a
+// piece of its own (see wave_chunks.h).
+WaveChunks check_wave(WaveSource& source, uint64_t file_size, uint32_t riff_size,
+                      std::vector<PlatMusicPiece>& pieces) {
+  const uint64_t end = container_end(riff_size, file_size);
+  pieces.push_back(as_is(0, 12));
+  WaveChunkWalk walk(source);
+  // Where the next header starts: a byte before the source's position when
+  // an odd chunk had no pad byte.
+  auto at = [&] { return file_size - source.remaining() - walk.carried(); };
+  WaveChunkHeader header;
+  for (uint32_t chunks = 0; at() < end && end - at() >= 8 && walk.next(header); ++chunks) {
+    if (chunks == kWaveMaxChunks) return WaveChunks::broken;
+    const uint64_t body = at();
+    const uint64_t present = end - body;
+    uint32_t size = header.size;
+    const char* id = header.id;
+    if (std::memcmp(id, "data", 4) == 0) {
+      // To the end: the bytes present, as many as a size can say.
+      if (size == 0xFFFFFFFFu || size > present)
+        size = uint32_t(std::min<uint64_t>(present, 0xFFFFFFFEu));
+    } else if (size > file_size - body) {
+      return WaveChunks::broken;
     }
     bool fits = true;
-    if (std::memcmp(header, "smpl", 4) == 0) {
+    if (std::memcmp(id, "fmt ", 4) == 0) {
+      const WaveChunks format = check_wave_format(source, size);
+      if (format != WaveChunks::whole) return format;
+    } else if (std::memcmp(id, "smpl", 4) == 0) {
       fits = check_sampler(source, size);
-    } else if (std::memcmp(header, "LIST", 4) == 0) {
-      fits = check_list(source, size);
-      if (lists) lists->push_back(at);
     } else {
       fits = source.skip(size);
     }
-    if (!fits) return WaveChunks::broken;
+    if (!fits || !walk.skip_rest(0, size)) return WaveChunks::broken;
+    // The decoder's walk would stop at a chunk of size 0.
+    const bool data = std::memcmp(id, "data", 4) == 0;
+    if (size == 0 && !data) continue;
+    if (std::memcmp(id, "LIST", 4) == 0) id = "JUNK";
+    pieces.push_back(chunk_piece(id, size, body, std::min<uint64_t>(size, present)));
   }
   return WaveChunks::whole;
 }
 
 }  // namespace
 
-WaveChunks wave_check_chunks(WaveSource& source, std::vector<uint64_t>* lists) {
+WaveChunks wave_check_chunks(WaveSource& source, std::vector<PlatMusicPiece>* pieces) {
   const uint64_t file_size = source.remaining();
   uint8_t head[12];
   if (source.remaining() < sizeof head || !source.read(head, sizeof head))
     return WaveChunks::not_wave;
+  std::vector<PlatMusicPiece> laid;
+  WaveChunks result = WaveChunks::not_wave;
   if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
-    return check_wave(source, file_size, lists);
-  if (std::memcmp(head, "FORM", 4) == 0 &&
-      (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0))
-    return check_aiff(source);
-  return WaveChunks::not_wave;
+    result = check_wave(source, file_size, wave_u32(head + 4), laid);
+  else if (std::memcmp(head, "FORM", 4) == 0 &&
+           (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0))
+    result = check_aiff(source, file_size, u32_be(head + 4), laid);
+  if (result == WaveChunks::whole && pieces) *pieces = std::move(laid);
+  return result;
 }

@@ -11,56 +11,6 @@ constexpr uint32_t kMaxRate = 200000;
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
-struct ChunkHeader {
-  char id[4];
-  uint32_t size;
-};
-
-// Walks the chunks one after another. A chunk of odd size is followed by a
-// pad byte of 0; some writers leave it out, and then the byte there is
-// already the first letter of the next chunk's id (never 0), which the walk
-// keeps for the next header.
-class ChunkWalk {
- public:
-  explicit ChunkWalk(WaveSource& source) : source_(source) {}
-
-  // A header needs all of its 8 bytes: a memory source that has run dry
-  // must end the walk, not hand out empty headers forever.
-  bool next(ChunkHeader& header) {
-    uint8_t raw[8];
-    size_t have = 0;
-    if (carried_ >= 0) raw[have++] = static_cast<uint8_t>(carried_);
-    carried_ = -1;
-    const uint32_t rest = static_cast<uint32_t>(sizeof raw - have);
-    if (source_.remaining() < rest || !source_.read(raw + have, rest)) return false;
-    std::memcpy(header.id, raw, 4);
-    header.size = wave_u32(raw + 4);
-    return true;
-  }
-
-  // Skips `count` bytes that end a chunk of `chunk_size` bytes, then its pad.
-  bool skip_rest(uint32_t count, uint32_t chunk_size) {
-    if (count > 0 && !source_.skip(count)) return false;
-    uint8_t pad;
-    if (chunk_size % 2 == 1 && source_.remaining() > 0 && source_.read(&pad, 1) && pad != 0)
-      carried_ = pad;
-    return true;
-  }
-
-  // Walks until a chunk named id, skipping the others.
-  bool find(const char* id, ChunkHeader& header) {
-    while (next(header)) {
-      if (std::memcmp(header.id, id, 4) == 0) return true;
-      if (!skip_rest(header.size, header.size)) return false;
-    }
-    return false;
-  }
-
- private:
-  WaveSource& source_;
-  int carried_ = -1;  // a byte of the next header already read, or -1
-};
-
 // An extensible header is PCM when its sub-format GUID starts with tag 1.
 bool extensible_is_pcm(const uint8_t* extra, uint32_t extra_size) {
   // cbSize (2), valid bits (2), channel mask (4), then the GUID.
@@ -82,8 +32,8 @@ WaveResult wave_read_header(WaveSource& source, WaveFormat& format) {
       std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
     return WaveResult::not_wave;
 
-  ChunkWalk chunks(source);
-  ChunkHeader header;
+  WaveChunkWalk chunks(source);
+  WaveChunkHeader header;
   if (!chunks.find("fmt ", header)) return WaveResult::no_format;
   uint8_t fmt[16];
   if (header.size < sizeof fmt || source.remaining() < sizeof fmt || !source.read(fmt, sizeof fmt))
@@ -125,6 +75,34 @@ WaveResult wave_read(WaveSource& source, WaveFormat& format, std::vector<uint8_t
     return WaveResult::truncated;
   }
   return WaveResult::ok;
+}
+
+bool WaveChunkWalk::next(WaveChunkHeader& header) {
+  uint8_t raw[8];
+  size_t have = 0;
+  if (carried_ >= 0) raw[have++] = static_cast<uint8_t>(carried_);
+  carried_ = -1;
+  const uint32_t rest = static_cast<uint32_t>(sizeof raw - have);
+  if (source_.remaining() < rest || !source_.read(raw + have, rest)) return false;
+  std::memcpy(header.id, raw, 4);
+  header.size = wave_u32(raw + 4);
+  return true;
+}
+
+bool WaveChunkWalk::skip_rest(uint32_t count, uint32_t chunk_size) {
+  if (count > 0 && !source_.skip(count)) return false;
+  uint8_t pad;
+  if (chunk_size % 2 == 1 && source_.remaining() > 0 && source_.read(&pad, 1) && pad != 0)
+    carried_ = pad;
+  return true;
+}
+
+bool WaveChunkWalk::find(const char* id, WaveChunkHeader& header) {
+  while (next(header)) {
+    if (std::memcmp(header.id, id, 4) == 0) return true;
+    if (!skip_rest(header.size, header.size)) return false;
+  }
+  return false;
 }
 
 bool WaveMemorySource::read(void* destination, uint32_t count) {

@@ -23,6 +23,35 @@ class WaveSource {
   virtual uint64_t remaining() const = 0;
 };
 
+struct WaveChunkHeader {
+  char id[4];
+  uint32_t size;
+};
+
+// Walks the chunks one after another. A chunk of odd size is followed by a
+// pad byte of 0; some writers leave it out, and then the byte there is
+// already the first letter of the next chunk's id (never 0), which the walk
+// keeps for the next header.
+class WaveChunkWalk {
+ public:
+  explicit WaveChunkWalk(WaveSource& source) : source_(source) {}
+  // A header needs all of its 8 bytes: a memory source that has run dry
+  // must end the walk, not hand out empty headers forever.
+  bool next(WaveChunkHeader& header);
+  // Skips `count` bytes that end a chunk of `chunk_size` bytes, then its pad.
+  bool skip_rest(uint32_t count, uint32_t chunk_size);
+  // Walks until a chunk named id, skipping the others.
+  bool find(const char* id, WaveChunkHeader& header);
+  // Bytes of the next header already read (1 where an odd chunk had no
+  // pad byte), so that the header starts that far before the source's
+  // position.
+  uint32_t carried() const { return carried_ >= 0 ? 1 : 0; }
+
+ private:
+  WaveSource& source_;
+  int carried_ = -1;  // a byte of the next header already read, or -1
+};
+
 struct WaveFormat {
   uint16_t channels;         // 1 or 2
   uint32_t samples_per_second;

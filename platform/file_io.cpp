@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "platform/ascii.h"
@@ -26,7 +27,8 @@ struct PlatFile {
   dev_t device = 0;  // identity of the file in the registry
   ino_t inode = 0;
   bool append = false;
-  int64_t readable = 0;         // the file's size as last seen: reads stop there
+  bool to_end = false;          // reads go on past size_seen (plat_file_read_to_end)
+  int64_t size_seen = 0;        // the file's size as last seen: reads stop there
   int64_t pointer = 0;          // where the next read or write happens
   int64_t buffer_start = 0;     // file offset of buffer[0]
   size_t buffer_length = 0;     // valid bytes in buffer
@@ -35,30 +37,62 @@ struct PlatFile {
 };
 
 // --- Registry of open files --------------------------------------------------
-// A plain list: a program holds a handful of files open at a time.
+// A plain list: a program holds a handful of files open at a time. Programs
+// may start threads that open files, so the list is kept under a lock.
 
 namespace {
 
+std::mutex g_registry_lock;
 PlatFile* g_open_files = nullptr;
 
-bool registry_contains(dev_t device, ino_t inode) {
+bool registry_holds(dev_t device, ino_t inode) {
   for (PlatFile* f = g_open_files; f; f = f->next_open)
     if (f->device == device && f->inode == inode) return true;
   return false;
 }
 
-void registry_add(PlatFile* file) {
+bool registry_contains(dev_t device, ino_t inode) {
+  std::lock_guard<std::mutex> hold(g_registry_lock);
+  return registry_holds(device, inode);
+}
+
+// Adds the file unless the same file is open already: one look and one
+// change under the lock, so two threads cannot both open it.
+bool registry_add(PlatFile* file) {
+  std::lock_guard<std::mutex> hold(g_registry_lock);
+  if (registry_holds(file->device, file->inode)) return false;
   file->next_open = g_open_files;
   g_open_files = file;
+  return true;
 }
 
 void registry_remove(PlatFile* file) {
+  std::lock_guard<std::mutex> hold(g_registry_lock);
   for (PlatFile** link = &g_open_files; *link; link = &(*link)->next_open) {
     if (*link == file) {
       *link = file->next_open;
       return;
     }
   }
+}
+
+// The process's file mode mask. Asking umask() for it means setting it
+// for a moment, and a file another thread made meanwhile would get mode 0;
+// /proc/self/status tells it without a change. 022, the usual mask, where
+// that cannot be read.
+mode_t current_umask() {
+  mode_t mask = 022;
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned value = 0;
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value & 0777);
+        break;
+      }
+    std::fclose(status);
+  }
+  return mask;
 }
 
 // --- Path rules ---------------------------------------------------------------
@@ -162,6 +196,8 @@ PlatPathInfo plat_path_info(const char* path) {
   info.is_dir = S_ISDIR(st.st_mode);
   info.size = static_cast<int64_t>(st.st_size);
   info.mtime = static_cast<int64_t>(st.st_mtime);
+  info.device = static_cast<uint64_t>(st.st_dev);
+  info.inode = static_cast<uint64_t>(st.st_ino);
   return info;
 }
 
@@ -209,11 +245,6 @@ PlatFile* adopt(int fd) {
     errno = EISDIR;
     return nullptr;
   }
-  if (registry_contains(st.st_dev, st.st_ino)) {
-    close(fd);
-    errno = EBUSY;
-    return nullptr;
-  }
   PlatFile* file = new (std::nothrow) PlatFile;
   if (!file) {
     close(fd);
@@ -223,8 +254,13 @@ PlatFile* adopt(int fd) {
   file->fd = fd;
   file->device = st.st_dev;
   file->inode = st.st_ino;
-  file->readable = static_cast<int64_t>(st.st_size);
-  registry_add(file);
+  file->size_seen = static_cast<int64_t>(st.st_size);
+  if (!registry_add(file)) {
+    close(fd);
+    delete file;
+    errno = EBUSY;
+    return nullptr;
+  }
   return file;
 }
 
@@ -282,9 +318,7 @@ int temp_beside(const std::string& path, const struct stat* old, std::string& te
       if (fchown(fd, old->st_uid, old->st_gid) != 0) fchmod(fd, old->st_mode & 0777);
     }
   } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, 0666 & ~current_umask());
   }
   return fd;
 }
@@ -354,7 +388,10 @@ const char* plat_open_error_text(int error) {
   return error == EINVAL ? "not a regular file" : std::strerror(error);
 }
 
-int plat_open_regular_fd(const char* path, bool for_writing) {
+namespace {
+
+// plat_open_regular_fd's open, the descriptor left non-blocking.
+int open_regular_nonblocking(const char* path, bool for_writing) {
   // Where the path already shows something else, nothing is opened at all:
   // opening some devices has effects of its own.
   struct stat st;
@@ -373,7 +410,14 @@ int plat_open_regular_fd(const char* path, bool for_writing) {
     errno = saved;
     return -1;
   }
-  if (!blocking_again(fd)) return -1;
+  return fd;
+}
+
+}  // namespace
+
+int plat_open_regular_fd(const char* path, bool for_writing) {
+  const int fd = open_regular_nonblocking(path, for_writing);
+  if (fd < 0 || !blocking_again(fd)) return -1;
   return fd;
 }
 
@@ -383,7 +427,9 @@ PlatFile* plat_file_open(const char* path, PlatOpenMode mode) {
   int fd = -1;
   switch (mode) {
     case PlatOpenMode::read:
-      fd = plat_open_regular_fd(resolved.c_str());
+      // Left non-blocking: a regular file reads the same either way, and a
+      // file under /proc or /sys that would wait for more ends a read.
+      fd = open_regular_nonblocking(resolved.c_str(), false);
       break;
     case PlatOpenMode::create:
       fd = open_replacing(resolved);
@@ -433,16 +479,23 @@ namespace {
 // giving bytes past the size it states) is not.
 // need is what the caller asked for, most what one system call may take.
 size_t readable_at_pointer(PlatFile* file, size_t need, size_t most) {
-  if (file->readable - file->pointer < static_cast<int64_t>(need)) {
+  if (file->to_end) return most;
+  if (file->size_seen - file->pointer < static_cast<int64_t>(need)) {
     struct stat st;
-    if (fstat(file->fd, &st) == 0) file->readable = static_cast<int64_t>(st.st_size);
+    if (fstat(file->fd, &st) == 0) file->size_seen = static_cast<int64_t>(st.st_size);
   }
-  if (file->pointer >= file->readable) return 0;
-  const int64_t left = file->readable - file->pointer;
+  if (file->pointer >= file->size_seen) return 0;
+  const int64_t left = file->size_seen - file->pointer;
   return left < static_cast<int64_t>(most) ? static_cast<size_t>(left) : most;
 }
 
+// A file opened for reading stays non-blocking: one under /proc or /sys
+// that would wait for more (EAGAIN) has ended for the reader.
+bool would_wait(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
 }  // namespace
+
+void plat_file_read_to_end(PlatFile* file) { file->to_end = true; }
 
 bool plat_file_read(PlatFile* file, void* destination, size_t count,
                     size_t* got) {
@@ -476,7 +529,7 @@ bool plat_file_read(PlatFile* file, void* destination, size_t count,
       ssize_t n = pread(file->fd, out, want, file->pointer);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return false;
+        return would_wait(errno);
       }
       if (n == 0) return true;
       out += n;
@@ -491,7 +544,7 @@ bool plat_file_read(PlatFile* file, void* destination, size_t count,
     if (n < 0) {
       if (errno == EINTR) continue;
       file->buffer_length = 0;
-      return false;
+      return would_wait(errno);
     }
     file->buffer_start = file->pointer;
     file->buffer_length = static_cast<size_t>(n);

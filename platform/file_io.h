@@ -25,7 +25,9 @@ struct PlatFile;  // an open file; opaque
 enum class PlatOpenMode {
   read,    // an existing regular file, for reading; anything else (a named
            // pipe, a device, a socket) is refused at once with EINVAL, and
-           // the open never waits on one (a folder gives EISDIR)
+           // the open never waits on one (a folder gives EISDIR). The
+           // descriptor stays non-blocking, so no read of a file under /proc
+           // or /sys waits for more: it ends there.
   create,  // a new empty file, for reading and writing: whatever file or
            // link was at the path is replaced (never written through, so a
            // link's target and a hard-linked twin keep their contents), with
@@ -53,6 +55,10 @@ void plat_file_close(PlatFile* file);
 // bytes past its size feeds a reader without end.
 bool plat_file_read(PlatFile* file, void* destination, size_t count,
                     size_t* got);
+// Lets reads go on past the file's size, to where the system says the file
+// ends or a read would wait, for files that state a size of 0 but hold
+// bytes (texts under /proc and /sys). The caller bounds what it reads.
+void plat_file_read_to_end(PlatFile* file);
 // Writes all count bytes at the file's pointer (the end for append mode);
 // false when not all of them could be written.
 bool plat_file_write(PlatFile* file, const void* data, size_t count);
@@ -93,6 +99,8 @@ struct PlatPathInfo {
   bool is_dir = false;
   int64_t size = 0;       // bytes, 64-bit
   int64_t mtime = 0;      // last write, seconds since 1970 (UTC)
+  uint64_t device = 0;    // with inode, the file itself: every path to
+  uint64_t inode = 0;     // one file gives the same pair
 };
 // Looks the path up; info.exists false when it is not there.
 PlatPathInfo plat_path_info(const char* path);

@@ -2,11 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/audio.h"
@@ -23,79 +24,118 @@ PlatMusic* g_current = nullptr;
 
 namespace {
 
-// A file read through its descriptor with the patches laid over what is
-// read, for the mixer's RWops.
-struct PatchedFile {
+// A file read through its descriptor as the pieces lay it out, for the
+// mixer's RWops.
+struct PiecedFile {
   int fd;
-  int64_t size;
+  std::vector<PlatMusicPiece> pieces;
+  std::vector<int64_t> starts;  // where each piece begins in what is read
+  int64_t size = 0;             // all the pieces together
   int64_t position = 0;
-  std::vector<PlatMusicPatch> patches;
 };
 
-PatchedFile* patched(SDL_RWops* rw) { return static_cast<PatchedFile*>(rw->hidden.unknown.data1); }
+PiecedFile* pieced(SDL_RWops* rw) { return static_cast<PiecedFile*>(rw->hidden.unknown.data1); }
 
-Sint64 patched_size(SDL_RWops* rw) { return patched(rw)->size; }
+Sint64 pieced_size(SDL_RWops* rw) { return pieced(rw)->size; }
 
-Sint64 patched_seek(SDL_RWops* rw, Sint64 offset, int whence) {
-  PatchedFile* f = patched(rw);
+Sint64 pieced_seek(SDL_RWops* rw, Sint64 offset, int whence) {
+  PiecedFile* f = pieced(rw);
   const int64_t base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? f->position : f->size;
   if (offset < -base) return SDL_SetError("Seek before the start");
   f->position = base + offset;
   return f->position;
 }
 
-size_t patched_read(SDL_RWops* rw, void* destination, size_t size, size_t count) {
-  PatchedFile* f = patched(rw);
-  if (size == 0 || count == 0 || f->position >= f->size) return 0;
-  const uint64_t wanted = std::min<uint64_t>(uint64_t(size) * count, uint64_t(f->size - f->position));
-  auto* out = static_cast<uint8_t*>(destination);
+// Up to count bytes of the file from offset; fewer where it ends sooner.
+uint64_t read_at(int fd, uint8_t* out, uint64_t count, uint64_t offset) {
   uint64_t got = 0;
-  while (got < wanted) {
-    const ssize_t n = pread(f->fd, out + got, wanted - got, f->position + int64_t(got));
+  while (got < count) {
+    const ssize_t n = pread(fd, out + got, count - got, off_t(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += uint64_t(n);
   }
-  for (const PlatMusicPatch& patch : f->patches)
-    for (uint64_t i = 0; i < sizeof patch.bytes; ++i) {
-      const uint64_t at = patch.offset + i;
-      if (at >= uint64_t(f->position) && at < uint64_t(f->position) + got)
-        out[at - uint64_t(f->position)] = uint8_t(patch.bytes[i]);
+  return got;
+}
+
+size_t pieced_read(SDL_RWops* rw, void* destination, size_t size, size_t count) {
+  PiecedFile* f = pieced(rw);
+  if (size == 0 || count == 0 || f->position >= f->size) return 0;
+  const uint64_t asked = count > SIZE_MAX / size ? SIZE_MAX : uint64_t(size) * count;
+  const uint64_t wanted = std::min<uint64_t>(asked, uint64_t(f->size - f->position));
+  auto* out = static_cast<uint8_t*>(destination);
+  // The last piece that starts at or before the position holds it.
+  size_t i = size_t(std::upper_bound(f->starts.begin(), f->starts.end(), f->position) -
+                    f->starts.begin()) - 1;
+  uint64_t got = 0;
+  for (; got < wanted && i < f->pieces.size(); ++i) {
+    const PlatMusicPiece& p = f->pieces[i];
+    uint64_t into = uint64_t(f->position) + got - uint64_t(f->starts[i]);
+    if (into < p.head_size) {
+      const uint64_t n = std::min<uint64_t>(p.head_size - into, wanted - got);
+      std::memcpy(out + got, p.head + into, n);
+      got += n;
+      into += n;
     }
+    if (got == wanted) break;
+    const uint64_t body = into - p.head_size;
+    if (body >= p.size) continue;
+    const uint64_t n = std::min<uint64_t>(p.size - body, wanted - got);
+    const uint64_t read = read_at(f->fd, out + got, n, p.offset + body);
+    got += read;
+    if (read < n) break;  // the file is shorter than it was
+  }
   f->position += int64_t(got);
   return size_t(got / size);
 }
 
-size_t patched_write(SDL_RWops*, const void*, size_t, size_t) { return 0; }
+size_t pieced_write(SDL_RWops*, const void*, size_t, size_t) { return 0; }
 
-int patched_close(SDL_RWops* rw) {
-  PatchedFile* f = patched(rw);
+int pieced_close(SDL_RWops* rw) {
+  PiecedFile* f = pieced(rw);
   close(f->fd);
   delete f;
   SDL_FreeRW(rw);
   return 0;
 }
 
-SDL_RWops* open_patched(int fd, const PlatMusicPatch* patches, size_t count) {
-  struct stat st;
-  SDL_RWops* rw = fstat(fd, &st) == 0 ? SDL_AllocRW() : nullptr;
+SDL_RWops* open_pieced(int fd, const PlatMusicPiece* pieces, size_t count) {
+  SDL_RWops* rw = SDL_AllocRW();
   if (!rw) {
     close(fd);
     return nullptr;
   }
+  auto* f = new PiecedFile{fd, {pieces, pieces + count}, {}};
+  for (const PlatMusicPiece& p : f->pieces) {
+    f->starts.push_back(f->size);
+    f->size += int64_t(p.head_size + p.size);
+  }
   rw->type = SDL_RWOPS_UNKNOWN;
-  rw->size = patched_size;
-  rw->seek = patched_seek;
-  rw->read = patched_read;
-  rw->write = patched_write;
-  rw->close = patched_close;
-  rw->hidden.unknown.data1 = new PatchedFile{fd, st.st_size, 0, {patches, patches + count}};
+  rw->size = pieced_size;
+  rw->seek = pieced_seek;
+  rw->read = pieced_read;
+  rw->write = pieced_write;
+  rw->close = pieced_close;
+  rw->hidden.unknown.data1 = f;
   return rw;
+}
+
+// The pieces' bytes of a block, one after another; what a piece names
+// past the block's end is left out.
+void lay_out(const uint8_t* data, size_t size, const PlatMusicPiece* pieces, size_t count,
+             std::vector<uint8_t>& out) {
+  for (size_t i = 0; i < count; ++i) {
+    const PlatMusicPiece& p = pieces[i];
+    out.insert(out.end(), p.head, p.head + p.head_size);
+    if (p.offset >= size) continue;
+    const uint64_t n = std::min<uint64_t>(p.size, size - p.offset);
+    out.insert(out.end(), data + p.offset, data + p.offset + n);
+  }
 }
 
 }  // namespace
 
-PlatMusic* plat_music_open_file(const char* path, const PlatMusicPatch* patches, size_t count) {
+PlatMusic* plat_music_open_file(const char* path, const PlatMusicPiece* pieces, size_t count) {
   if (!plat_audio_open(nullptr)) return nullptr;
   // The mixer would wait in its open for a named pipe's writer, or stream a
   // device without end: only a regular file goes to it.
@@ -107,7 +147,7 @@ PlatMusic* plat_music_open_file(const char* path, const PlatMusicPatch* patches,
     close(fd);
     mix = Mix_LoadMUS(path);
   } else {
-    SDL_RWops* rw = open_patched(fd, patches, count);
+    SDL_RWops* rw = open_pieced(fd, pieces, count);
     mix = rw ? Mix_LoadMUSType_RW(rw, MUS_WAV, 1) : nullptr;
   }
   if (!mix) return nullptr;
@@ -116,15 +156,17 @@ PlatMusic* plat_music_open_file(const char* path, const PlatMusicPatch* patches,
   return music;
 }
 
-PlatMusic* plat_music_open_memory(const uint8_t* data, size_t size, const PlatMusicPatch* patches,
+PlatMusic* plat_music_open_memory(const uint8_t* data, size_t size, const PlatMusicPiece* pieces,
                                   size_t count) {
   if (!plat_audio_open(nullptr) || size == 0 || size > 0x7FFFFFFF) return nullptr;
   auto* music = new PlatMusic;
-  music->bytes.assign(data, data + size);
-  for (size_t p = 0; p < count; ++p)
-    for (uint64_t i = 0; i < sizeof patches[p].bytes; ++i)
-      if (patches[p].offset + i < size) music->bytes[patches[p].offset + i] = uint8_t(patches[p].bytes[i]);
-  SDL_RWops* rw = SDL_RWFromConstMem(music->bytes.data(), static_cast<int>(size));
+  if (count == 0)
+    music->bytes.assign(data, data + size);
+  else
+    lay_out(data, size, pieces, count, music->bytes);
+  SDL_RWops* rw = music->bytes.size() > 0x7FFFFFFF
+                      ? nullptr
+                      : SDL_RWFromConstMem(music->bytes.data(), static_cast<int>(music->bytes.size()));
   music->mix = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
   if (!music->mix) {
     delete music;

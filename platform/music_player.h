@@ -8,18 +8,25 @@
 
 struct PlatMusic;
 
-// Four bytes the decoder reads as others, at an offset of the file or
-// block: a WAVE chunk's id renamed, so that the decoder skips a chunk it
-// would misread. Patches are given only for a WAVE file.
-struct PlatMusicPatch {
+// A piece of what the decoder reads of a file or block: head_size bytes
+// of head (a chunk's header as the decoder is to see it, or none), then
+// size bytes of the file or block from offset. A WAVE or AIFF goes to the
+// decoder as a list of these, so that it is handed its chunks as it walks
+// them: without pad bytes, with some renamed or sized to what is present,
+// and nothing after its RIFF or FORM chunk.
+struct PlatMusicPiece {
   uint64_t offset;
-  char bytes[4];
+  uint64_t size;
+  uint8_t head[8];
+  uint8_t head_size;
 };
 
-PlatMusic* plat_music_open_file(const char* path, const PlatMusicPatch* patches, size_t count);
-// The bytes are copied (and patched in the copy); the caller's block may go
-// at once.
-PlatMusic* plat_music_open_memory(const uint8_t* data, size_t size, const PlatMusicPatch* patches,
+// With no pieces the whole file goes to the decoder, by name, so that it
+// may also go by the name's extension.
+PlatMusic* plat_music_open_file(const char* path, const PlatMusicPiece* pieces, size_t count);
+// The bytes are copied (only the pieces' bytes, when pieces are given); the
+// caller's block may go at once.
+PlatMusic* plat_music_open_memory(const uint8_t* data, size_t size, const PlatMusicPiece* pieces,
                                   size_t count);
 // Stops the piece when it is the one playing, then frees it.
 void plat_music_close(PlatMusic* music);

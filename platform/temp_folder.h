@@ -1,4 +1,7 @@
-// The temporary folder: $TMPDIR when set, else /tmp/.
+// The temporary folder: $TMPDIR where it names a folder this user can
+// write, else /tmp/. Every temporary file of the runtime (the error log and
+// start-up's clean-up of it, the synthesiser's WAVE, the texture cache,
+// movie copies) takes its folder from here, so they all agree.
 #pragma once
 
 // Writes the folder, always ending in '/', with its NUL into out and returns

@@ -130,6 +130,19 @@ std::string package_of_texture(const std::string& texture_name) {
   return package_of_textures(texture_name, 1);
 }
 
+std::string package_of_objects(const std::vector<std::string>& object_names) {
+  std::string text = ";KVW\n[textures]\ncount=0\n[objects]\ncount=" +
+                     std::to_string(object_names.size()) + "\n";
+  for (size_t i = 0; i < object_names.size(); ++i)
+    text += std::to_string(i + 1) + "=" + object_names[i] + "\n";
+  return text;
+}
+
+std::string kvd_face_64k() {
+  const std::string text = kvd_face_over_frames(2018, 259);
+  return text + std::string(65536 - text.size(), ' ');
+}
+
 std::string kvd_triangle() {
   return "KVDA 1.1\n1 0 0\n1 255 0 0 3 0 0 1 0 2 0\n1 3 0 0 0 0 0 1 1 0 0 0 0 1 0 1 0 0 0 1\n";
 }

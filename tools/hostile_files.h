@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hostile {
 
@@ -42,12 +43,18 @@ std::string wav_header(uint32_t rate, int bits, int channels, uint32_t data_byte
 std::string package_of_texture(const std::string& texture_name);
 // A package naming one texture `count` times, and no objects.
 std::string package_of_textures(const std::string& texture_name, int count);
+// A package of no textures naming these object files, in order.
+std::string package_of_objects(const std::vector<std::string>& object_names);
 // A text .kvd of one triangle, which the reader takes whatever follows it.
 std::string kvd_triangle();
 // A text .kvd of one face of `corners` corners (all naming vertex 0) over
 // `frames` frames of one vertex each: a few bytes a frame, thousands of
 // records a frame once built.
 std::string kvd_face_over_frames(int corners, int frames);
+// 64 KB (65,536 bytes, spaces at the end) of one face of 2,018 corners over
+// 259 frames of one vertex: 2.1 million records once built, all that a
+// file of its size may build.
+std::string kvd_face_64k();
 // An honest text .kvd: a grid of `triangles` triangles (rounded down to an
 // even number) whose vertices move a little in each of `frames` frames,
 // with texture coordinates, as a modelling tool writes one.

@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
       {"screen_8000.gif", gif_declaring(8000, 8000)},
       {"face_2018x1038.kvd", kvd_face_over_frames(2018, 1038)},
       {"grid_50000x6.kvd", kvd_grid(50000, 6)},
+      {"face_64.kvd", kvd_face_64k()},
+      {"four_64k.kvw", package_of_objects({"face_64.kvd", "face_64.kvd", "face_64.kvd", "face_64.kvd"})},
+      {"tree.kvd", kvd_grid(2000, 6)},
+      {"four_trees.kvw", package_of_objects({"tree.kvd", "tree.kvd", "tree.kvd", "tree.kvd"})},
   };
   for (const auto& f : files) {
     if (f.bytes.empty() || !write(folder + f.name, f.bytes)) {

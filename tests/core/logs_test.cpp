@@ -41,6 +41,19 @@ TEST(ErrorLog, OneSeparatorWhetherOrNotFolderEndsInOne) {
   EXPECT_EQ(read_file(dir + "ErrorLog.txt"), "ab");
 }
 
+// Where $TMPDIR names no folder this user can write, the log goes to
+// /tmp/ (ErrorLog.txt there, or this user's own name beside it), never
+// nowhere; start-up's clean-up looks there too.
+TEST(ErrorLog, AFolderThatCannotTakeTheLogGivesWayToTmp) {
+  const std::string marker = "line of " + temp_dir() + "\n";
+  setenv("TMPDIR", (temp_dir() + "missing").c_str(), 1);
+  qvl_log_error_file(marker.c_str());
+  const std::string shared = read_file("/tmp/ErrorLog.txt");
+  const std::string own = read_file("/tmp/ErrorLog-" + std::to_string(geteuid()) + ".txt");
+  EXPECT_TRUE(shared.find(marker) != std::string::npos || own.find(marker) != std::string::npos);
+  EXPECT_NE(access((temp_dir() + "missing").c_str(), F_OK), 0);
+}
+
 TEST(ErrorLog, DeleteRemovesFileOrEmptyFolder) {
   qvl_log_error_file("old run\n");
   qvl_log_error_file_delete();

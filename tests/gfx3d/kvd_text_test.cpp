@@ -232,7 +232,7 @@ TEST(KvdText, SmallFilesBuildObjectsOfBoundedCost) {
     double most_mb;
   } cases[] = {
       {"16 KB, 1,038 frames", hostile::kvd_face_over_frames(2018, 1038), false, 100},
-      {"64 KB at its limit", at_limit + std::string(65536 - at_limit.size(), ' '), true, 400},
+      {"64 KB at its limit", hostile::kvd_face_64k(), true, 400},
       {"64 KB past its limit", hostile::kvd_face_over_frames(2018, 260) + std::string(65528 - at_limit.size(), ' '), false, 100},
       {"a grid of 2,000 triangles over 6 frames", hostile::kvd_grid(2000, 6), true, 100},
   };

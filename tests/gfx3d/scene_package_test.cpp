@@ -265,6 +265,51 @@ TEST(ScenePackageCost, TexturesAreWeighedAsTheTexelsTheyMake) {
   }
 }
 
+// A package's objects are weighed as a whole before any is built: together
+// they may build what one file as large as the distinct files they come
+// from may. A 98-byte package naming a 64 KB object (2.1 million records,
+// all its size allows) four times would take 830 MB building four copies,
+// and twice 450 MB: each is refused before anything is built, under any
+// names that reach the one file, while the object named once, and an
+// honest tree named four times, load.
+TEST(ScenePackageCost, ObjectsAreWeighedAsAWholeBeforeAnyIsBuilt) {
+  const std::string dir = qvl_test::temp_dir();
+  qvl_test::write_file(dir + "face_64.kvd", hostile::kvd_face_64k());
+  qvl_test::write_file(dir + "tree.kvd", hostile::kvd_grid(2000, 6));
+  const struct {
+    const char* what;
+    std::vector<std::string> objects;
+    bool loaded;
+    double most_mb;
+  } cases[] = {
+      {"the 64 KB object once", {"face_64.kvd"}, true, 400},
+      {"the 64 KB object twice", {"face_64.kvd", "face_64.kvd"}, false, 100},
+      {"the 64 KB object four times", {"face_64.kvd", "face_64.kvd", "face_64.kvd", "face_64.kvd"}, false, 100},
+      {"the 64 KB object under two names", {"face_64.kvd", "./FACE_64.kvd"}, false, 100},
+      {"a tree four times", {"tree.kvd", "tree.kvd", "tree.kvd", "tree.kvd"}, true, 200},
+      {"the 64 KB object and a tree", {"face_64.kvd", "tree.kvd"}, true, 400},
+  };
+  ASSERT_EQ(hostile::package_of_objects(cases[2].objects).size(), 98u);
+  for (const auto& c : cases) {
+    const std::string name = dir + "p.kvw";
+    qvl_test::write_file(name, hostile::package_of_objects(c.objects));
+    unlink((dir + "ErrorLog.txt").c_str());
+    const auto cost = qvl_test::measure_in_child([&] {
+      ObjectSlot slot;
+      const bool loaded = qvl_x3d_load_package(name.c_str(), slot, 0x8000FF);
+      std::printf("%s %d\n", loaded ? "loaded" : "refused", slot.parts.count);
+    }, 1200, 60);
+    EXPECT_FALSE(cost.stopped) << c.what << ": " << cost.peak_mb << " MB";
+    EXPECT_EQ(cost.result.out, c.loaded ? "loaded " + std::to_string(c.objects.size()) + "\n"
+                                         : std::string("refused 0\n"))
+        << c.what;
+    EXPECT_LT(cost.peak_mb, c.most_mb) << c.what;
+    EXPECT_EQ(qvl_test::error_log().find("its objects take more than") != std::string::npos,
+              !c.loaded)
+        << c.what << ": " << qvl_test::error_log();
+  }
+}
+
 TEST_F(ScenePackage, EmptyAndMalformedPackages) {
   struct Case {
     const char* what;

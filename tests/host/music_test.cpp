@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +30,8 @@ double fake_now = 0.0;
 PlatMusic* const kPiece = reinterpret_cast<PlatMusic*>(0x1000);
 
 const QvlMusicBackend kFakeBackend = {
-    [](const char*, const PlatMusicPatch*, size_t) { return kPiece; },
-    [](const uint8_t*, size_t, const PlatMusicPatch*, size_t) { return kPiece; },
+    [](const char*, const PlatMusicPiece*, size_t) { return kPiece; },
+    [](const uint8_t*, size_t, const PlatMusicPiece*, size_t) { return kPiece; },
     [](PlatMusic*) { ++fake.closes; },
     [](PlatMusic*, bool loop) {
       fake.plays.push_back(loop);
@@ -246,10 +247,13 @@ Bytes aiff_chunk(const char* id, const Bytes& body) {
   if (body.size() % 2 == 1) b.push_back(0);
   return b;
 }
-// 'COMM': channels, frames, bits, then the rate as an 80-bit float, its
+// 'COMM': channels, frames, 16 bits, then the rate as an 80-bit float, its
 // exponent byte 0x0D for 22,050 (0x13 for 64 times that, 1,411,200).
-Bytes aiff_comm(int channels, uint8_t exponent = 0x0D) {
-  return aiff_chunk("COMM", Bytes{uint8_t(channels >> 8), uint8_t(channels), 0, 0, 0, 4, 0, 16, 0x40, exponent, 0xAC, 0x44, 0, 0, 0, 0, 0, 0});
+Bytes aiff_comm(int channels, uint8_t exponent = 0x0D, uint32_t frames = 4) {
+  Bytes body{uint8_t(channels >> 8), uint8_t(channels)};
+  put32_be(body, frames);
+  body.insert(body.end(), {0, 16, 0x40, exponent, 0xAC, 0x44, 0, 0, 0, 0, 0, 0});
+  return aiff_chunk("COMM", body);
 }
 Bytes aiff(const std::vector<Bytes>& chunks) {
   Bytes body{'A', 'I', 'F', 'F'};
@@ -260,6 +264,83 @@ Bytes aiff(const std::vector<Bytes>& chunks) {
   return b;
 }
 const Bytes kSound = aiff_chunk("SSND", Bytes(24, 0));
+
+// A second of 16-bit mono AIFF at 22,050 Hz.
+Bytes aiff_second() {
+  return aiff({aiff_comm(1, 0x0D, 22050), aiff_chunk("SSND", Bytes(8 + 2 * 22050, 0))});
+}
+
+// A chunk as RIFF lays it out: a pad byte of 0 after an odd size.
+Bytes padded(const char* id, const Bytes& body, uint32_t stated) {
+  Bytes b = chunk(id, body, stated);
+  if (body.size() % 2 == 1) b.push_back(0);
+  return b;
+}
+Bytes padded(const char* id, const Bytes& body) { return padded(id, body, uint32_t(body.size())); }
+
+// A mono WAVE's format chunk and `frames` frames of silence of `bits` bits.
+Bytes mono_fmt(int rate, int bits) { return chunk("fmt ", fmt_body(1, rate, bits)); }
+Bytes mono_data(int frames, int bits) {
+  return Bytes(size_t(frames) * size_t(bits / 8), bits == 8 ? 0x80 : 0);
+}
+
+// An INFO list as a tagging tool writes one: each text padded.
+Bytes tags(const std::vector<std::pair<const char*, std::string>>& texts) {
+  Bytes body{'I', 'N', 'F', 'O'};
+  for (const auto& [id, value] : texts) {
+    const Bytes t = padded(id, Bytes(value.begin(), value.end()));
+    body.insert(body.end(), t.begin(), t.end());
+  }
+  return padded("LIST", body);
+}
+const std::string kTitle("Tune\0", 5);
+
+// A well-formed 'smpl' chunk of one loop over the first `frames` frames.
+Bytes one_loop(uint32_t frames) {
+  Bytes body(28, 0);
+  put32(body, 1);
+  put32(body, 0);
+  for (const uint32_t word : {0u, 0u, 0u, frames - 1, 0u, 0u}) put32(body, word);
+  return chunk("smpl", body);
+}
+
+// An ID3v1 tag: "TAG" and 125 bytes of title, artist, album, year, comment
+// and genre.
+Bytes id3v1() {
+  Bytes b{'T', 'A', 'G'};
+  const std::string title = "A Tune";
+  b.insert(b.end(), title.begin(), title.end());
+  b.resize(128, ' ');
+  return b;
+}
+
+Bytes with(Bytes b, const Bytes& tail) {
+  b.insert(b.end(), tail.begin(), tail.end());
+  return b;
+}
+
+// The WAVE with its RIFF size and its data size as a streaming writer
+// leaves them.
+Bytes streamed(Bytes wave) {
+  for (size_t i = 0; i < 4; ++i) wave[4 + i] = 0xFF;
+  for (size_t at = 12; at + 8 <= wave.size();) {
+    const uint32_t size = wave_u32(&wave[at + 4]);
+    if (std::memcmp(&wave[at], "data", 4) == 0) {
+      for (size_t i = 0; i < 4; ++i) wave[at + 4 + i] = 0xFF;
+      break;
+    }
+    at += 8 + size + size % 2;
+  }
+  return wave;
+}
+
+// A WAVE of `chunks` chunks in all: format, data and small others.
+Bytes many_chunks(uint32_t chunks) {
+  std::vector<Bytes> list{mono_fmt(11025, 8)};
+  for (uint32_t i = 2; i < chunks; ++i) list.push_back(chunk("junk", Bytes{1, 2}));
+  list.push_back(chunk("data", mono_data(11025, 8)));
+  return riff(list);
+}
 
 // Plays a copy of the bytes as a memory file, as the archive hands pieces
 // over, and tells whether the decoder took it; the copy must come back as
@@ -283,31 +364,39 @@ struct ChunkCase {
 
 }  // namespace
 
-// What SDL_mixer's WAV loader was found to read past (hostile files under
-// valgrind), each refused, beside honest layouts that pass.
-TEST(MusicWaveChunks, ChunksThatClaimMoreThanTheyHoldAreFound) {
+// The chunk check: what SDL_mixer's loaders were found to trust to their
+// harm (hostile files under valgrind and the music fuzzer) is refused;
+// honest layouts, and what the decoder is handed in a form it reads safely,
+// pass.
+TEST(MusicWaveChunks, OnlyWhatTheLoadersWouldMisreadIsRefused) {
   const ChunkCase cases[] = {
       {"plain", riff({kFmt, kData}), WaveChunks::whole},
       {"loops that fit", riff({kFmt, sampler(2, 2), kData}), WaveChunks::whole},
       {"no loops", riff({kFmt, sampler(0, 0), kData}), WaveChunks::whole},
       {"texts", riff({kFmt, info({text("INAM", std::string("ab\0", 3), true), text("IART", std::string("xyz\0", 4))}), kData}), WaveChunks::whole},
       {"texts without the pad byte", riff({kFmt, info({text("INAM", std::string("ab\0", 3)), text("IART", std::string("xyz\0", 4))}), kData}), WaveChunks::whole},
+      {"a text without its NUL", riff({kFmt, info({text("IART", "wxyz")}), kData}), WaveChunks::whole},
+      {"an empty text", riff({kFmt, info({text("INAM", "")}), kData}), WaveChunks::whole},
+      {"a text past its list", riff({kFmt, info({chunk("IART", Bytes{'a', 'b', 'c', 0}, 7)}), kData}), WaveChunks::whole},
+      {"a text header cut short", riff({kFmt, info({Bytes{'I', 'N', 'A', 'M'}}), kData}), WaveChunks::whole},
+      {"a list too short for its type", riff({kFmt, chunk("LIST", Bytes{'I', 'N'}), kData}), WaveChunks::whole},
       {"another list", riff({kFmt, chunk("LIST", Bytes{'a', 'd', 't', 'l', 1, 2}), kData}), WaveChunks::whole},
+      {"odd data, its pad byte, then a list", riff({mono_fmt(11025, 8), padded("data", mono_data(101, 8)), tags({{"INAM", kTitle}})}), WaveChunks::whole},
       {"a pad byte after the data", [] { Bytes b = riff({kFmt, chunk("data", Bytes(5, 0))}); b.push_back(0); return b; }(), WaveChunks::whole},
+      {"data past the end", riff({kFmt, chunk("data", Bytes(64, 0), 0x7FFFFFF0u)}), WaveChunks::whole},
+      {"data of a streaming writer", streamed(riff({kFmt, chunk("data", Bytes(64, 0))})), WaveChunks::whole},
+      {"a tag after the RIFF chunk", with(riff({kFmt, kData}), id3v1()), WaveChunks::whole},
+      {"4,096 chunks", many_chunks(kWaveMaxChunks), WaveChunks::whole},
       {"an ogg file", Bytes{'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0}, WaveChunks::not_wave},
+      {"4,097 chunks", many_chunks(kWaveMaxChunks + 1), WaveChunks::broken},
       {"endless loops", endless_loops(), WaveChunks::broken},
       {"endless loops after the data", riff({kFmt, kData, sampler(0xFFFFFFF0u, 0)}), WaveChunks::broken},
-      {"one loop too many", riff({kFmt, sampler(3, 2), kData}), WaveChunks::broken},
+      {"one loop more than its chunk holds", riff({kFmt, sampler(3, 2), kData}), WaveChunks::broken},
       {"a sampler chunk too short for its header", riff({kFmt, chunk("smpl", Bytes(8, 0)), kData}), WaveChunks::broken},
       {"loops after an odd chunk without its pad", riff({kFmt, chunk("junk", Bytes(3, 1)), sampler(0xFFFFFFF0u, 0), kData}), WaveChunks::broken},
-      {"a list too short for its type", riff({kFmt, chunk("LIST", Bytes{'I', 'N'}), kData}), WaveChunks::broken},
-      {"a text past its list", riff({kFmt, info({chunk("IART", Bytes{'a', 'b', 'c', 0}, 7)}), kData}), WaveChunks::broken},
-      {"a text without its NUL", riff({kFmt, info({text("IART", "wxyz")}), kData}), WaveChunks::broken},
-      {"an empty text", riff({kFmt, info({text("INAM", "")}), kData}), WaveChunks::broken},
-      {"a text header cut short", riff({kFmt, info({Bytes{'I', 'N', 'A', 'M'}}), kData}), WaveChunks::broken},
-      {"data past the end", riff({kFmt, chunk("data", Bytes(64, 0), 0x7FFFFFF0u)}), WaveChunks::broken},
-      {"data of a streaming writer", riff({kFmt, chunk("data", Bytes(64, 0), 0xFFFFFFFFu)}), WaveChunks::broken},
+      {"loops after an odd chunk and its pad", riff({kFmt, padded("junk", Bytes(3, 1)), sampler(0xFFFFFFF0u, 0), kData}), WaveChunks::broken},
       {"a chunk past the end", riff({kFmt, chunk("junk", Bytes(4, 0), 0xFFFFFFF0u), kData}), WaveChunks::broken},
+      {"a list past the end", riff({kFmt, kData, chunk("LIST", Bytes{'I', 'N', 'F', 'O'}, 0x100)}), WaveChunks::broken},
       {"8 channels at 768 kHz", riff({chunk("fmt ", fmt_body(8, 768000, 16)), kData}), WaveChunks::whole},
       {"no channels", no_channels(), WaveChunks::bad_format},
       {"4,096 channels", channels_4096(), WaveChunks::bad_format},
@@ -315,14 +404,17 @@ TEST(MusicWaveChunks, ChunksThatClaimMoreThanTheyHoldAreFound) {
       {"16 million samples a second", riff({chunk("fmt ", fmt_body(2, 16165410, 32, 3, 8)), kData}), WaveChunks::bad_format},
       {"a format too short for the loader", riff({chunk("fmt ", Bytes{1, 0, 0, 0}), kData}), WaveChunks::whole},
       {"an AIFF", aiff({aiff_comm(1), kSound}), WaveChunks::whole},
+      {"an AIFF and a byte after its FORM", with(aiff({aiff_comm(1), kSound}), Bytes{0}), WaveChunks::whole},
+      {"an AIFF and half a chunk header after its FORM", with(aiff({aiff_comm(1), kSound}), Bytes{'N', 'A', 'M', 'E', 0x98}), WaveChunks::whole},
+      {"an AIFF ending in an odd chunk without its pad", [] { Bytes b = aiff({aiff_comm(1), kSound, aiff_chunk("NAME", Bytes{'a'})}); b.pop_back(); return b; }(), WaveChunks::whole},
       {"an AIFF of no channels", aiff({aiff_comm(0), kSound}), WaveChunks::bad_format},
       {"an AIFF of no channels after an odd chunk", aiff({aiff_chunk("NAME", Bytes{'a', 'b', 'c'}), aiff_comm(0), kSound}), WaveChunks::bad_format},
       {"an AIFF of 256 channels", aiff({aiff_comm(256), kSound}), WaveChunks::bad_format},
       {"an AIFF of 1,411,200 samples a second", aiff({aiff_comm(1, 0x13), kSound}), WaveChunks::bad_format},
       {"an AIFF whose 'COMM' is cut short", aiff({aiff_chunk("COMM", Bytes{0, 1}), kSound}), WaveChunks::broken},
       {"an AIFF text past the end", [] { Bytes b = aiff({aiff_chunk("NAME", Bytes{'a', 'b'}), aiff_comm(1), kSound}); b[16] = b[17] = b[18] = b[19] = 0xFF; return b; }(), WaveChunks::broken},
-      {"an AIFF ending in half a chunk header", [] { Bytes b = aiff({aiff_comm(1), kSound}); b.insert(b.end(), {'N', 'A', 'M', 'E', 0x98}); return b; }(), WaveChunks::broken},
-      {"an AIFF ending in an odd chunk without its pad", [] { Bytes b = aiff({aiff_comm(1), kSound, aiff_chunk("NAME", Bytes{'a'})}); b.pop_back(); return b; }(), WaveChunks::whole},
+      {"an AIFF text past its FORM", [] { Bytes b = with(aiff({aiff_comm(1), kSound, aiff_chunk("NAME", Bytes{'a', 'b'})}), Bytes(8, 'x')); b[b.size() - 11] = 10; return b; }(), WaveChunks::broken},
+      {"an AIFF ending in half a chunk header", [] { Bytes b = aiff({aiff_comm(1), kSound, Bytes{'N', 'A', 'M', 'E'}}); return b; }(), WaveChunks::broken},
   };
   for (const ChunkCase& c : cases) {
     WaveMemorySource source(c.bytes.data(), c.bytes.size());
@@ -330,9 +422,59 @@ TEST(MusicWaveChunks, ChunksThatClaimMoreThanTheyHoldAreFound) {
   }
 }
 
-// Played as music, from disk and from memory, through the real decoder on
-// SDL's dummy driver: crashed it (SIGSEGV); now the piece plays nothing,
-// with a line in the error log, and honest loops and texts still play.
+// Honest music from writers of all kinds, with what the check must not hold
+// against it (odd chunks and their pad bytes, texts without a NUL or empty,
+// a streaming writer's sizes, tags and bytes after the RIFF or FORM chunk),
+// plays through the real decoder from disk and from memory, for as long as
+// the samples present last: SDL_mixer alone plays each, some with a false
+// length.
+TEST(MusicPlayer, HonestFilesOfEveryWriterPlayForTheirTrueLength) {
+  const Bytes odd8 = mono_data(22051, 8);  // 11,025 Hz: 2,000.09 ms
+  const double odd8_ms = 22051 * 1000.0 / 11025;
+  const struct {
+    const char* name;
+    Bytes bytes;
+    double ms;
+  } cases[] = {
+      {"8-bit mono of odd samples, then texts", riff({mono_fmt(11025, 8), padded("data", odd8), tags({{"INAM", kTitle}, {"IART", std::string("Someone\0", 8)}})}), odd8_ms},
+      {"the same with a loop after the data", riff({mono_fmt(11025, 8), padded("data", odd8), one_loop(11025), tags({{"INAM", kTitle}})}), odd8_ms},
+      {"24-bit mono of odd frames, then texts", riff({mono_fmt(22050, 24), padded("data", mono_data(22051, 24)), tags({{"INAM", kTitle}})}), 22051 * 1000.0 / 22050},
+      {"texts without a NUL", riff({mono_fmt(11025, 8), tags({{"INAM", "Tune"}, {"ICMT", "odd"}}), padded("data", odd8)}), odd8_ms},
+      {"an empty artist", riff({mono_fmt(11025, 8), tags({{"IART", ""}, {"INAM", kTitle}}), padded("data", odd8)}), odd8_ms},
+      {"a streaming writer's sizes", streamed(riff({mono_fmt(11025, 8), chunk("data", mono_data(11025, 8))})), 1000.0},
+      {"data claiming more than it holds", riff({mono_fmt(11025, 8), chunk("data", mono_data(11025, 8), 0x7FFFFFF0u)}), 1000.0},
+      {"an ID3v1 tag after the RIFF chunk", with(riff({mono_fmt(11025, 8), padded("data", odd8)}), id3v1()), odd8_ms},
+      {"4,096 chunks", many_chunks(kWaveMaxChunks), 1000.0},
+      {"an AIFF and a byte after its FORM", with(aiff_second(), Bytes{0}), 1000.0},
+      {"an AIFF and 4 bytes after its FORM", with(aiff_second(), Bytes{'I', 'D', '3', 0}), 1000.0},
+  };
+  for (const auto& c : cases) {
+    const std::string path = qvl_test::temp_dir() + "tune.wav";
+    qvl_test::write_file(path, std::string(c.bytes.begin(), c.bytes.end()));
+    const qvl_test::ChildResult r = qvl_test::run_in_child([&] {
+      qvl_mus_play(BasicString(path.c_str()), 0);
+      std::printf("disk %.2f\n", qvl_mus_length_ms());
+      qvl_mus_stop();
+      Bytes block(c.bytes);
+      char name[kMemFileNameSize];
+      qvl_mem_file_register(block.data(), uint32_t(block.size()), nullptr, name);
+      qvl_mus_play(BasicString(name), 0);
+      std::printf("memory %.2f\n", qvl_mus_length_ms());
+      qvl_mus_stop();
+      qvl_mem_file_release(block.data());
+    });
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "disk %.2f\nmemory %.2f\n", c.ms, c.ms);
+    EXPECT_EQ(r.signal, 0) << c.name;
+    EXPECT_EQ(r.out, expected) << c.name << "\n" << qvl_test::error_log();
+  }
+}
+
+// A WAVE whose 'smpl' chunk declares 0xFFFFFFF0 loops in 4.5 KB, played as
+// music from disk and from memory through the real decoder on SDL's dummy
+// driver (whose WAV loader would walk the loops past the block): the piece
+// plays nothing, with a line in the error log, and honest loops and texts
+// play.
 TEST(MusicPlayer, WaveWithEndlessLoopsIsRefusedFromDiskAndMemory) {
   const std::string path = qvl_test::temp_dir() + "loops.wav";
   const Bytes bad = endless_loops();
@@ -357,10 +499,10 @@ TEST(MusicPlayer, WaveWithEndlessLoopsIsRefusedFromDiskAndMemory) {
       << log;
 }
 
-// A WAVE or AIFF of no channels (or 4,096, held in a byte) made SDL's
-// converter divide by zero (SIGFPE) from disk and from memory; now it plays
-// nothing, with a line in the error log, while the same AIFF of one channel
-// plays.
+// A WAVE or AIFF of no channels (or 4,096, which SDL's converter holds in a
+// byte) would make the converter divide by zero: from disk and from memory
+// it plays nothing, with a line in the error log, while the same AIFF of
+// one channel plays.
 TEST(MusicPlayer, FormatsOfNoChannelsAreRefusedFromDiskAndMemory) {
   const struct {
     const char* file;

@@ -161,8 +161,9 @@ TEST_F(SoundSlots, SoundsPastTheirBudgetOnceConvertedAreRefused) {
   }
 }
 
-// 600 KB of 100 Hz 8-bit mono passed SDL's int lengths and crashed in the
-// conversion; 512 KB took 921 MB. Both are refused within 64 MB.
+// 600 KB of 100 Hz 8-bit mono would pass SDL's int lengths in the
+// conversion, and 512 KB would take 921 MB: both are refused, without a
+// crash, within 64 MB.
 TEST(SoundSlotsCost, LowRateSoundsAreRefusedWithoutCrashOrGigabytes) {
   for (const uint32_t kb : {512u, 600u}) {
     const std::string path = qvl_test::temp_path("low.wav");

@@ -111,6 +111,10 @@ TEST(FileIo, ReadsEndAtTheSizeAFileStates) {
   EXPECT_EQ(plat_file_size(f), 0);
   ASSERT_TRUE(plat_file_read(f, buf, sizeof buf, &got));
   EXPECT_EQ(got, 0u);
+  // Asked to, it reads on to where the file ends.
+  plat_file_read_to_end(f);
+  ASSERT_TRUE(plat_file_read(f, buf, 5, &got));
+  EXPECT_EQ(std::string(buf, got), "Name:");
   plat_file_close(f);
 }
 

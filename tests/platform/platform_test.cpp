@@ -1,5 +1,6 @@
 // The first platform services: temporary folder, debugger channel, clock,
 // console, appending and removing files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -32,13 +33,33 @@ std::string temp_folder_for(const char* tmpdir, int size = 1024) {
   return out;
 }
 
-TEST(TempFolder, EndsInOneSlashAndFallsBackToTmp) {
-  EXPECT_EQ(temp_folder_for("/var/x"), "/var/x/");
-  EXPECT_EQ(temp_folder_for("/var/x/"), "/var/x/");
-  EXPECT_EQ(temp_folder_for(nullptr), "/tmp/");
-  EXPECT_EQ(temp_folder_for(""), "/tmp/");
-  // Too long for the caller's room: the default rather than a cut path.
-  EXPECT_EQ(temp_folder_for("/a/very/long/folder", 10), "/tmp/");
+// $TMPDIR where it names a folder this user can write, ending in one
+// slash; /tmp/ wherever else it points, so that no temporary file (the
+// error log above all) is lost without a word.
+TEST(TempFolder, TmpdirWhereItCanTakeFilesElseTmp) {
+  const std::string dir = temp_dir();  // ends in '/'
+  const std::string bare = dir.substr(0, dir.size() - 1);
+  const std::string closed = dir + "closed", file = dir + "file";
+  ASSERT_EQ(mkdir(closed.c_str(), 0555), 0);
+  ASSERT_EQ(close(open(file.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+  // Root writes into any folder: a closed one is only closed to others.
+  const std::string closed_gives = geteuid() == 0 ? closed + "/" : "/tmp/";
+  const struct {
+    const char* what;
+    const char* tmpdir;
+    int room;
+    std::string folder;
+  } cases[] = {
+      {"a folder", bare.c_str(), 1024, dir},
+      {"a folder ending in a slash", dir.c_str(), 1024, dir},
+      {"unset", nullptr, 1024, "/tmp/"},
+      {"empty", "", 1024, "/tmp/"},
+      {"a folder that does not exist", "/no/such/folder", 1024, "/tmp/"},
+      {"a file", file.c_str(), 1024, "/tmp/"},
+      {"a folder closed to this user", closed.c_str(), 1024, closed_gives},
+      {"too long for the caller's room", bare.c_str(), int(dir.size()), "/tmp/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(temp_folder_for(c.tmpdir, c.room), c.folder) << c.what;
 }
 
 TEST(Debugger, FileNamedByEnvironmentStandsInForDebugger) {
