@@ -31,7 +31,8 @@ constexpr int kPackageMaxEntries = 4096;
 // What one package may cost, whatever its size: its objects together hold
 // no more records than one object may (a package can list the same file
 // 4,096 times), and its textures together no more texels than one sprite
-// may make (kTexMaxTexels: three 4096 x 4096 textures), counted at the
+// may make with its twin (kTexMaxTexels: three 4096 x 4096 textures, or an
+// 8192 x 4096 one and a 4096 x 4096 one), counted at the
 // sides they are uploaded with, so that the textures already made and the
 // one being decoded stay within a few hundred megabytes.
 struct PackageLimits {
