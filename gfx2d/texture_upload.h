@@ -91,8 +91,9 @@ bool qvl_tex_upload_nearest(const PixelImage& image, SpriteSlot& slot);
 // could not make.
 //
 // Without a twin, level 0 goes to GL from the image's rows, a band at a
-// time through a block of at most 4 MB. The twin (and a normal map) needs a
-// padded block of the texture's size, and level 0 then goes from that.
+// time through a block of at most 64 KB (or a row). The twin (and a normal
+// map) needs a padded block of the texture's size, and level 0 then goes
+// from that.
 bool qvl_tex_upload_rect(const PixelImage& image, int x, int y, int w, int h, uint32_t* texture,
                          uint32_t* mip, bool normal_map, bool nearest);
 // The same for the whole image, which the upload may take apart: the
@@ -105,7 +106,7 @@ bool qvl_tex_upload_taking(PixelImage& image, uint32_t* texture, uint32_t* mip, 
 
 // Makes level 0 of the bound tw x th texture transparent black outside
 // its first w x h texels (the corner at the origin), a band at a time
-// through a block of at most 4 MB. False when the block cannot be had or
+// through a block of at most 64 KB (or a row). False when the block cannot be had or
 // the driver fails.
 bool qvl_tex_clear_outside(int tw, int th, int w, int h);
 
