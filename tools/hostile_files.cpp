@@ -86,10 +86,10 @@ std::string photo_rgb(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x, p += 3) {
       grain = grain * 1664525u + 1013904223u;
-      const int g = int(grain >> 28);  // 0 to 15
-      p[0] = char(x * 239 / w + g);
-      p[1] = char(y * 239 / h + g);
-      p[2] = char((x + y) * 119 / (w + h) + 64 + g);
+      // Three 5-bit grains, 0 to 31, one for each channel.
+      p[0] = char(x * 223 / w + (grain >> 27));
+      p[1] = char(y * 223 / h + (grain >> 22 & 31));
+      p[2] = char((x + y) * 111 / (w + h) + 64 + (grain >> 17 & 31));
     }
   return samples;
 }
