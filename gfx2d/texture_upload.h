@@ -106,8 +106,8 @@ bool qvl_tex_upload_taking(PixelImage& image, uint32_t* texture, uint32_t* mip, 
 
 // Makes level 0 of the bound tw x th texture transparent black outside
 // its first w x h texels (the corner at the origin), a band at a time
-// through a block of at most 64 KB (or a row). False when the block cannot be had or
-// the driver fails.
+// through a block of at most 64 KB (or a row). False when the block cannot
+// be had or the driver fails.
 bool qvl_tex_clear_outside(int tw, int th, int w, int h);
 
 // Repeat wrapping and the two filters for the texture bound on GL_TEXTURE_2D.

@@ -23,7 +23,7 @@
 
 namespace {
 
-// The most a photo's load may raise the memory by.
+// The most a photo's load may raise the memory by (docs/player.md).
 constexpr double kPhotoPeakMb = 700;
 
 TEST(TextureBudget, TexelsAreCountedAtTheUploadedSidesWithTheMips) {
@@ -100,8 +100,8 @@ struct TextureFile {
 
 // Camera photos (16, 20 and 24 MP, JPEG and PNG, wide and tall) load as
 // sprites and backgrounds: their sides round to 8192 x 4096, which with
-// the mipmapped twin is the budget, and they cost at most kPhotoPeakMb
-// (the bound docs/player.md gives). Beside them the small files declaring
+// the mipmapped twin is the budget, and they cost at most kPhotoPeakMb.
+// Beside them the small files declaring
 // larger pictures, refused from their headers before they are decoded
 // (8192 x 8192 took 1,180 MB as a sprite or background and 839 MB as a
 // font, 8193 x 8191 up to 1.7 GB), and a small file declaring the largest
