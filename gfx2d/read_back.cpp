@@ -134,15 +134,20 @@ bool OpenGLRainbows::grab_sprite(int id, int x, int y, int w, int h) {
     free_sprite(id);
     return true;
   }
-  int tw = qvl_tex_size_for(w), th = qvl_tex_size_for(h);
-  if (w < 0 || h < 0 || tw > kTexRecordMaxSize || th > kTexRecordMaxSize) return false;
-  // The texture and the read-back copy are sized by the program.
-  if (!qvl_tex_fits_budget(w, h, false)) return false;
+  // The program's own size (its screen, or a part of it): held to what the
+  // driver can hold, not to the budget for pictures from files.
+  if (!qvl_tex_fits_driver(w, h, qvl_tex_max_size())) return false;
+  const int tw = qvl_tex_size_for(w), th = qvl_tex_size_for(h);
   GLenum format = pixel_format(*this);
 
   qvl_tex_reset_unpack_store();
+  // The padding outside the picture is made transparent black, but for a
+  // texture used again for a picture of the same size, whose padding the
+  // upload or grab that made it cleared (a screen grabbed every frame).
+  bool padding_clear = false;
   if (s.texture != 0 && s.tex_width == tw && s.tex_height == th) {
     qvl_gfx_tex_bind(s.texture);
+    padding_clear = s.img_width == w && s.img_height == h;
   } else {
     if (s.texture) qvl_gfx_tex_delete(s.texture);
     if (s.mip_texture) qvl_gfx_tex_delete(s.mip_texture);
@@ -150,7 +155,12 @@ bool OpenGLRainbows::grab_sprite(int id, int x, int y, int w, int h) {
     qvl_gfx_tex_generate(&s.texture);
     qvl_gfx_tex_bind(s.texture);
     qvl_tex_set_parameters(GL_LINEAR, GL_LINEAR);
+    qvl_tex_clear_gl_errors();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, format, GL_UNSIGNED_BYTE, nullptr);
+    if (!qvl_tex_gl_ok()) {
+      free_sprite(id);  // the driver could not find the memory
+      return false;
+    }
   }
   s.set_sizes(tw, th, w, h);
 
@@ -165,7 +175,7 @@ bool OpenGLRainbows::grab_sprite(int id, int x, int y, int w, int h) {
   const bool on_screen = touches_window(rect, W, H);
   if (qvl_gfx_frame_alpha_bits > 0 && turns == 0 && on_screen) {
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rect.x, rect.y, w, h);
-    return true;
+    return padding_clear || qvl_tex_clear_outside(tw, th, w, h);
   }
 
   PixelImage& scratch = qvl_gfx_grab_scratch();
@@ -186,28 +196,27 @@ bool OpenGLRainbows::grab_sprite(int id, int x, int y, int w, int h) {
   }
 
   // Turn the read rectangle into the logical picture (rows from the
-  // bottom, as textures hold them), then pad it to the texture's size.
-  std::vector<uint8_t> turned;
+  // bottom, as textures hold them), back and forth between the scratch
+  // image and one more block of its size.
   const uint8_t* picture = scratch.pixels;
   int pw = rect.w, ph = rect.h;
+  PixelImage other;
   if (turns > 0) {
-    std::vector<uint8_t> other(static_cast<size_t>(pw) * ph * 4);
-    turned.assign(scratch.pixels, scratch.pixels + other.size());
+    if (!other.resize(pw, ph)) return false;
+    uint8_t* from = scratch.pixels;
+    uint8_t* to = other.pixels;
     for (int t = 0; t < turns; ++t) {
-      qvl_gfx_turn_pixels(turned.data(), pw, ph, other.data());
-      turned.swap(other);
+      qvl_gfx_turn_pixels(from, pw, ph, to);
+      std::swap(from, to);
       std::swap(pw, ph);
     }
-    picture = turned.data();
+    picture = from;
   }
-  std::vector<uint8_t> block(static_cast<size_t>(tw) * th * 4, 0);
-  size_t row_bytes = static_cast<size_t>(std::min(pw, tw)) * 4;
-  for (int r = 0; r < ph && r < th; ++r)
-    std::memcpy(block.data() + static_cast<size_t>(r) * tw * 4,
-                picture + static_cast<size_t>(r) * pw * 4, row_bytes);
+  // The picture (w x h once turned) into the texture's corner, the rest
+  // transparent black: no block of the texture's size.
   qvl_gfx_tex_bind(s.texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, format, GL_UNSIGNED_BYTE, block.data());
-  return true;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, format, GL_UNSIGNED_BYTE, picture);
+  return padding_clear || qvl_tex_clear_outside(tw, th, pw, ph);
 }
 
 bool OpenGLRainbows::sprite_to_image(int id, PixelImage& image) {

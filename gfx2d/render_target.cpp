@@ -24,12 +24,6 @@ bool entry_points_present() {
          glFramebufferRenderbufferEXT_;
 }
 
-// Errors of earlier calls must not be taken for the depth format's answer.
-void drain_gl_errors() {
-  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
-  }
-}
-
 }  // namespace
 
 bool RenderTarget::begin() {
@@ -85,7 +79,7 @@ bool RenderTarget::attach_texture(int w, int h, uint32_t texture, bool depth) {
       return false;
     }
     glBindRenderbufferEXT_(GL_RENDERBUFFER_EXT, depth_buffer);
-    drain_gl_errors();
+    qvl_tex_clear_gl_errors();  // earlier errors are not the depth format's answer
     glRenderbufferStorageEXT_(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT32, w, h);
     if (glGetError() == GL_INVALID_ENUM) {
       qvl_log_error_file("depth 32 failed, try 24\n");
@@ -121,12 +115,11 @@ bool OpenGLRainbows::create_render_target(unsigned n, int id, int w, int h) {
   if (id < 0 || id >= kSpriteCount) return false;
   free_sprite(id);
   if (w <= 0 || h <= 0) return false;
-  // The sprite table's size rule (at least 16 texels): the upload makes
-  // textures of that size, and the record says what the texture is.
-  int tw = qvl_tex_size_for(w);
-  int th = qvl_tex_size_for(h);
-  if (tw > kTexRecordMaxSize || th > kTexRecordMaxSize) return false;
-  if (!qvl_tex_fits_budget(w, h, false)) return false;
+  // A size the program asks for: held to what the driver can hold, not to
+  // the budget for pictures from files. The texture has the sprite table's
+  // sides (powers of two, at least 16), and the record says so.
+  if (!qvl_tex_fits_driver(w, h, qvl_tex_max_size())) return false;
+  const int tw = qvl_tex_size_for(w), th = qvl_tex_size_for(h);
 
   // An image of no pixels uploads as transparent black: the texture is
   // cleared a band at a time, without a block of its size.
@@ -134,7 +127,10 @@ bool OpenGLRainbows::create_render_target(unsigned n, int id, int w, int h) {
   empty.width = tw;
   empty.height = th;
   SpriteSlot& s = sprites[id];
-  if (!qvl_tex_upload_rect(empty, 0, 0, 0, 0, &s.texture, nullptr, false, false)) return false;
+  if (!qvl_tex_upload_rect(empty, 0, 0, 0, 0, &s.texture, nullptr, false, false)) {
+    free_sprite(id);  // the driver could not make it
+    return false;
+  }
   s.set_sizes(tw, th, w, h);
 
   if (!render_targets[n].attach_texture(tw, th, s.texture, true)) return false;

@@ -32,6 +32,13 @@ int64_t qvl_tex_texels_for(int64_t w, int64_t h, bool mips) {
   return texels;
 }
 
+bool qvl_tex_fits_driver(int64_t w, int64_t h, int max_size) {
+  // Sides past max_size fail before rounding, which holds them at 2^30.
+  return w >= 1 && h >= 1 && w <= max_size && h <= max_size &&
+         qvl_tex_size_for(static_cast<int>(w)) <= max_size &&
+         qvl_tex_size_for(static_cast<int>(h)) <= max_size;
+}
+
 void qvl_tex_fill_buffer(const uint8_t* image, int image_w, int image_h, int x, int y, int cw,
                          int ch, uint8_t* buffer, int tw, int th) {
   std::memset(buffer, 0, static_cast<size_t>(tw) * th * 4);
@@ -146,6 +153,14 @@ int qvl_tex_max_size() {
   return std::min<int>(max, kTexRecordMaxSize);
 }
 
+void qvl_tex_clear_gl_errors() {
+  // Bounded: a lost context may keep reporting.
+  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
+bool qvl_tex_gl_ok() { return glGetError() == GL_NO_ERROR; }
+
 void qvl_tex_reset_unpack_store() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -154,6 +169,14 @@ void qvl_tex_reset_unpack_store() {
 }
 
 namespace {
+
+// The most a band upload holds of a texture at once (or one row of a
+// texture wider than that): small enough to stay in the cache between our
+// copy into it and the driver's copy out of it, and below the size at
+// which the allocator maps fresh pages for each block. The calls it takes
+// cost nothing measurable: on Mesa, bands of 32 KB to 4 MB upload a 4096 x
+// 4096 level in the same time.
+constexpr size_t kBandBytes = size_t{64} << 10;
 
 // A name the slot already holds is deleted and bound again, so the sprite
 // keeps its texture name across uploads.
@@ -169,8 +192,9 @@ void bind_reused_name(uint32_t* name, GLint filter) {
 }
 
 // The mipmapped twin, built from the upload buffer itself: squared, then
-// every level computed in place and uploaded.
-void upload_mip_chain(uint8_t* buffer, int w, int h, uint32_t* mip) {
+// every level computed in place and uploaded. False when the driver
+// could not make it.
+bool upload_mip_chain(uint8_t* buffer, int w, int h, uint32_t* mip) {
   qvl_tex_reset_unpack_store();
   qvl_gfx_tex_generate(mip);
   qvl_gfx_tex_bind(*mip);
@@ -178,11 +202,13 @@ void upload_mip_chain(uint8_t* buffer, int w, int h, uint32_t* mip) {
   qvl_tex_mip_make_square(buffer, &w, &h);
   for (int level = 0;; ++level) {
     glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
+    if (!qvl_tex_gl_ok()) return false;
     if (w / 2 < 1 && h / 2 < 1) break;
     qvl_tex_mip_next_level(buffer, w, h);
     w /= 2;
     h /= 2;
   }
+  return true;
 }
 
 // Level 0 of a tw x th texture holding the rectangle (x, y, cw, ch) of the
@@ -191,11 +217,14 @@ void upload_mip_chain(uint8_t* buffer, int w, int h, uint32_t* mip) {
 // through one small block of the texture's width, the rows turned
 // bottom-up and the padding transparent black. (GL's unpack state can skip
 // rows and pixels but cannot walk rows backwards, and a call per row costs
-// several times the copy.) False when the block cannot be had.
+// several times the copy.) False when the driver cannot make the texture
+// or the block cannot be had.
 bool upload_level0(const PixelImage& image, int x, int y, int cw, int ch, int tw, int th) {
+  qvl_tex_clear_gl_errors();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  if (!qvl_tex_gl_ok()) return false;
   const size_t stride = static_cast<size_t>(tw) * 4;
-  const int band = std::max(1, std::min(th, static_cast<int>((4u << 20) / stride)));
+  const int band = std::max(1, std::min(th, static_cast<int>(kBandBytes / stride)));
   uint8_t* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(band), stride));
   if (!block) return false;
   const int c0 = std::max(x, 0), c1 = std::min(x + cw, image.width);
@@ -218,7 +247,7 @@ bool upload_level0(const PixelImage& image, int x, int y, int cw, int ch, int tw
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, tw, rows, GL_RGBA, GL_UNSIGNED_BYTE, block);
   }
   std::free(block);
-  return true;
+  return qvl_tex_gl_ok();
 }
 
 // A tw x th upload buffer laid out in the image's own block: rows turned
@@ -272,14 +301,18 @@ uint8_t* padded_copy(const PixelImage& image, int x, int y, int w, int h, int tw
 }
 
 // Level 0 from a padded block and, with `mip`, the mipmapped twin, whose
-// levels are computed in the block; the block is freed.
-void upload_padded(uint8_t* buffer, int tw, int th, uint32_t* texture, GLint filter,
+// levels are computed in the block; the block is freed. False when the
+// driver could not make them.
+bool upload_padded(uint8_t* buffer, int tw, int th, uint32_t* texture, GLint filter,
                    uint32_t* mip) {
   qvl_tex_reset_unpack_store();
   bind_reused_name(texture, filter);
+  qvl_tex_clear_gl_errors();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
-  if (mip) upload_mip_chain(buffer, tw, th, mip);
+  bool ok = qvl_tex_gl_ok();
+  if (ok && mip) ok = upload_mip_chain(buffer, tw, th, mip);
   std::free(buffer);
+  return ok;
 }
 
 }  // namespace
@@ -312,8 +345,7 @@ bool qvl_tex_upload_rect(const PixelImage& image, int x, int y, int w, int h, ui
   uint8_t* buffer = padded_copy(image, x, y, w, h, tw, th);
   if (!buffer) return false;
   if (normal_map) qvl_tex_normal_map_rgba(buffer, tw, th);
-  upload_padded(buffer, tw, th, texture, filter, mip);
-  return true;
+  return upload_padded(buffer, tw, th, texture, filter, mip);
 }
 
 bool qvl_tex_upload_taking(PixelImage& image, uint32_t* texture, uint32_t* mip, bool normal_map) {
@@ -329,6 +361,23 @@ bool qvl_tex_upload_taking(PixelImage& image, uint32_t* texture, uint32_t* mip, 
     image.clear();
     return true;
   }
-  upload_padded(buffer, tw, th, texture, GL_LINEAR, mip);
-  return true;
+  return upload_padded(buffer, tw, th, texture, GL_LINEAR, mip);
+}
+
+bool qvl_tex_clear_outside(int tw, int th, int w, int h) {
+  const size_t stride = static_cast<size_t>(tw) * 4;
+  const int band = std::max(1, std::min(th, static_cast<int>(kBandBytes / stride)));
+  void* zeros = std::calloc(static_cast<size_t>(band), stride);
+  if (!zeros) return false;
+  qvl_tex_reset_unpack_store();
+  qvl_tex_clear_gl_errors();
+  // Beside the corner (rows of tw - w texels, packed) and above it.
+  for (int first = 0; w < tw && first < h; first += band)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, w, first, tw - w, std::min(band, h - first), GL_RGBA,
+                    GL_UNSIGNED_BYTE, zeros);
+  for (int first = h; first < th; first += band)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, tw, std::min(band, th - first), GL_RGBA,
+                    GL_UNSIGNED_BYTE, zeros);
+  std::free(zeros);
+  return qvl_tex_gl_ok();
 }

@@ -19,14 +19,17 @@ int qvl_tex_size_for(int n);
 // Largest texture the records can describe: sizes are kept in 16 bits.
 constexpr int kTexRecordMaxSize = 16384;
 
-// Most texels one image may make once uploaded: level 0 at its rounded
-// sides, and for a sprite its mipmapped twin as well (the square level and
-// the chain below it, a third more). 3 x 2^24 texels, 192 MB as RGBA: a
-// 4096 x 4096 sprite with its mips (39 million texels), a 8192 x 4096 font
-// or background without them. The image, its texture and the driver's
-// copy of it are what a loaded picture costs, so a file of a few bytes
-// declaring 8192 x 8192 pixels must be refused before it is decoded.
-constexpr int64_t kTexMaxTexels = int64_t{3} << 24;
+// Most texels one picture from a file may make once uploaded: level 0 at
+// its rounded sides, and for a sprite or background its mipmapped twin as
+// well (the square level and the chain below it, a third more). The most
+// is 8192 x 4096 with its twin, 55.9 million texels (224 MB as RGBA): a
+// camera photo of up to 24 MP (4608 x 3456, 5184 x 3888, 6000 x 4000)
+// rounds to it. 8192 x 8192 is past it even without a twin: the image, its
+// texture and the driver's copy are what a loaded picture costs, so a file
+// of a few bytes declaring that many pixels is refused before it is
+// decoded. Sizes the program asks for itself (grabs, render targets) are
+// held to what the driver can hold instead (qvl_tex_fits_driver).
+constexpr int64_t kTexMaxTexels = int64_t{8192} * 4096 + (int64_t{4} * 4096 * 4096 - 1) / 3;
 
 // The texels an image of w x h pixels makes once uploaded (sides rounded as
 // qvl_tex_size_for rounds them; with `mips`, the mipmapped twin too).
@@ -37,6 +40,16 @@ int64_t qvl_tex_texels_for(int64_t w, int64_t h, bool mips);
 inline bool qvl_tex_fits_budget(int64_t w, int64_t h, bool mips) {
   return w >= 1 && h >= 1 && qvl_tex_texels_for(w, h, mips) <= kTexMaxTexels;
 }
+
+// True when the driver may hold a texture for a w x h picture the program
+// asks for itself (a grab of its own screen, a render target): w, h >= 1
+// and both sides, rounded as qvl_tex_size_for rounds them, at most
+// max_size (qvl_tex_max_size). Such sizes come from the program's own
+// window and requests, not from outside bytes, so the texel budget does
+// not hold them: an 8K screen (7680 x 4320, an 8192 x 8192 texture)
+// grabs whole. Whether the driver finds the memory is known only once the
+// texture is made (qvl_tex_gl_ok).
+bool qvl_tex_fits_driver(int64_t w, int64_t h, int max_size);
 
 // Copies the cw x ch rectangle whose top-left is image pixel (x, y) into a
 // zeroed tw x th buffer, turned bottom-up: image row y + k lands in buffer
@@ -73,20 +86,29 @@ bool qvl_tex_upload_nearest(const PixelImage& image, SpriteSlot& slot);
 // Uploads the rectangle (x, y, w, h) of the image (w or h 0 = up to the
 // image's edge) into *texture (a name it holds is reused) and, when `mip` is
 // not null, a mipmapped twin into a new name stored in *mip. Fails for an
-// empty rectangle and for one larger than the GL texture limit, so that the
-// caller can shrink the image and try again.
+// empty rectangle, for one larger than the GL texture limit (so that the
+// caller can shrink the image and try again) and for textures the driver
+// could not make.
 //
 // Without a twin, level 0 goes to GL from the image's rows, a band at a
-// time through a block of at most 4 MB. The twin (and a normal map) needs a
-// padded block of the texture's size, and level 0 then goes from that.
+// time through a block of at most 64 KB (or a row). The twin (and a normal
+// map) needs a padded block of the texture's size, and level 0 then goes
+// from that.
 bool qvl_tex_upload_rect(const PixelImage& image, int x, int y, int w, int h, uint32_t* texture,
                          uint32_t* mip, bool normal_map, bool nearest);
 // The same for the whole image, which the upload may take apart: the
 // mipmapped twin is built in the image's own block, so the decoded image
 // and a padded copy of it are never held together. When the upload
-// succeeded with a twin, the image is left empty; when it failed, the
-// image is unchanged.
+// succeeded with a twin, the image is left empty; when it failed for the
+// image's sides or a block, the image is unchanged; when the driver could
+// not make the textures from the taken block, it is left empty as well.
 bool qvl_tex_upload_taking(PixelImage& image, uint32_t* texture, uint32_t* mip, bool normal_map);
+
+// Makes level 0 of the bound tw x th texture transparent black outside
+// its first w x h texels (the corner at the origin), a band at a time
+// through a block of at most 64 KB (or a row). False when the block cannot
+// be had or the driver fails.
+bool qvl_tex_clear_outside(int tw, int th, int w, int h);
 
 // Repeat wrapping and the two filters for the texture bound on GL_TEXTURE_2D.
 void qvl_tex_set_parameters(int min_filter, int mag_filter);
@@ -97,3 +119,11 @@ void qvl_tex_reset_unpack_store();
 
 // GL_MAX_TEXTURE_SIZE, capped at what the records can describe.
 int qvl_tex_max_size();
+
+// Clears the GL's error flags, so that qvl_tex_gl_ok answers for the calls
+// made after it.
+void qvl_tex_clear_gl_errors();
+// True when no GL call since qvl_tex_clear_gl_errors failed. A texture the
+// driver could not find the memory for (GL_OUT_OF_MEMORY) is a failed
+// upload, not a sprite that draws nothing.
+bool qvl_tex_gl_ok();

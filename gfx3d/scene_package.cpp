@@ -13,6 +13,7 @@
 #include "files/whole_file.h"
 #include "gfx2d/image_files.h"
 #include "gfx2d/pixel_image.h"
+#include "gfx2d/texture_state.h"
 #include "gfx2d/texture_upload.h"
 #include "gfx3d/kvd_file.h"
 #include "platform/ascii.h"
@@ -77,8 +78,9 @@ uint32_t load_texture(const char* name, uint32_t colour_key, int64_t texels_left
   if (!qvl_img_decode(image, file.data, file.size, name, colour_key)) return 0;
   if (!image.has_alpha) image.bleed_transparent_pixels();
   uint32_t texture = 0;
-  qvl_tex_upload_rect(image, 0, 0, 0, 0, &texture, nullptr, false, false);
-  return texture;
+  if (qvl_tex_upload_rect(image, 0, 0, 0, 0, &texture, nullptr, false, false)) return texture;
+  if (texture) qvl_gfx_tex_delete(texture);  // made, but the driver could not fill it
+  return 0;
 }
 
 // A texture number from 1: 0 and 1 both give index 0, negative numbers

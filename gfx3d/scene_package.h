@@ -33,11 +33,12 @@ constexpr int kPackageMaxEntries = 4096;
 // together may (qvl_kvd_records_for_file; a file named twice is weighed
 // once and its records counted twice, since a package can list the same
 // file 4,096 times), and never more than `records`; its textures together
-// no more texels than one sprite may make (kTexMaxTexels: three 4096 x 4096
-// textures), counted at the sides they are uploaded with, so that the
-// textures already made and the one being decoded stay within a few
-// hundred megabytes. The objects are weighed from their files' counts
-// before anything of the package is built.
+// no more texels than one sprite may make with its twin (kTexMaxTexels:
+// three 4096 x 4096 textures, or an 8192 x 4096 one and a 4096 x 4096 one),
+// counted at the sides they are uploaded with, so that the textures already
+// made and the one being decoded stay within a few hundred megabytes. The
+// objects are weighed from their files' counts before anything of the
+// package is built.
 struct PackageLimits {
   int64_t records = kKvdMaxRecords;
   int64_t texture_texels = kTexMaxTexels;

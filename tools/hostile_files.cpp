@@ -79,6 +79,21 @@ std::string png_blank(uint32_t w, uint32_t h, int colour_type, int depth, int le
          png_chunk("IEND", "");
 }
 
+std::string photo_rgb(int w, int h) {
+  std::string samples(size_t(w) * h * 3, '\0');
+  uint32_t grain = 1;
+  char* p = samples.data();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x, p += 3) {
+      grain = grain * 1664525u + 1013904223u;
+      // Three 5-bit grains, 0 to 31, one for each channel.
+      p[0] = char(x * 223 / w + (grain >> 27));
+      p[1] = char(y * 223 / h + (grain >> 22 & 31));
+      p[2] = char((x + y) * 111 / (w + h) + 64 + (grain >> 17 & 31));
+    }
+  return samples;
+}
+
 std::string jpeg_grey(int w, int h, bool progressive, int scans, size_t data_bytes,
                       bool arithmetic) {
   std::string out = {char(0xFF), char(0xD8)};

@@ -33,6 +33,12 @@ std::string png_blank(uint32_t w, uint32_t h, int colour_type, int depth, int le
 std::string jpeg_grey(int w, int h, bool progressive, int scans, size_t data_bytes,
                       bool arithmetic = false);
 
+// The honest picture beside them: 8-bit RGB samples (rows top-down) of a
+// w x h picture as a camera takes one, light changing smoothly over the
+// frame and fine grain, which gives a JPEG of it a photo's size (some
+// megabytes at 24 MP).
+std::string photo_rgb(int w, int h);
+
 // ---- Sounds, scene packages, object files ---------------------------------
 
 // A RIFF WAVE of 8-bit mono PCM at `rate` with `bytes` samples of silence.

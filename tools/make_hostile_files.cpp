@@ -6,10 +6,26 @@
 #include <cstdio>
 #include <string>
 
+#include "gfx2d/image_bytes.h"
+#include "gfx2d/jpeg_codec.h"
+#include "gfx2d/png_codec.h"
 #include "tools/hostile_files.h"
 #include "tools/hostile_games.h"
 
 namespace {
+
+// An honest camera photo of w x h (hostile::photo_rgb) as the runtime's
+// encoders write it: a JPEG at quality 80, or an RGBA PNG; "" on failure.
+std::string photo_file(int w, int h, bool png) {
+  const std::string rgb = hostile::photo_rgb(w, h);
+  std::string pixels(size_t(w) * h * 4, '\xFF');
+  for (size_t i = 0, j = 0; i < rgb.size(); i += 3, j += 4) pixels.replace(j, 3, rgb, i, 3);
+  const auto* p = reinterpret_cast<const uint8_t*>(pixels.data());
+  ImageBytes out;
+  const bool ok = png ? qvl_png_encode(p, w, h, out)
+                      : qvl_jpeg_encode(p, JpegPixelOrder::rgbx, w, h, out);
+  return ok ? std::string(reinterpret_cast<const char*>(out.data), out.size) : std::string();
+}
 
 bool write(const std::string& path, const std::string& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -51,6 +67,12 @@ int main(int argc, char** argv) {
       {"blank_8193x8191.png", png_blank(8193, 8191, 0, 1, 9)},
       {"blank_4097.png", png_blank(4097, 4097, 0, 1, 9)},
       {"rgba_4096.png", png_blank(4096, 4096, 6, 8, 9)},
+      {"photo_16mp.jpg", photo_file(4608, 3456, false)},
+      {"photo_16mp.png", photo_file(4608, 3456, true)},
+      {"photo_24mp.jpg", photo_file(6000, 4000, false)},
+      {"photo_24mp.png", photo_file(6000, 4000, true)},
+      {"blank_8192x4096.png", png_blank(8192, 4096, 0, 1, 9)},
+      {"blank_8192x4097.png", png_blank(8192, 4097, 0, 1, 9)},
       {"three_4097.kvw", package_of_textures("blank_4097.png", 3)},
       {"screen_16000.gif", gif_declaring(16000, 16000)},
       {"screen_8000.gif", gif_declaring(8000, 8000)},

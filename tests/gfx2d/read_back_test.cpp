@@ -158,6 +158,36 @@ TEST_F(ReadBack, GrabReusesItsTextureAndZeroSizeFrees) {
   EXPECT_EQ(s.texture, 0u);
 }
 
+// Outside the picture a grab's texture is transparent black, in a new
+// texture and in one used again after a larger picture of its size, read
+// straight from the frame or through the read-back copy: a sprite drawn
+// filtered or turned samples the padding at its edges.
+TEST_F(ReadBack, GrabPaddingIsTransparentBlack) {
+  gfx_->draw_rect(0, 0, 64, 64, kWhite);
+  for (int alpha_bits : {8, 0}) {
+    qvl_gfx_frame_alpha_bits = alpha_bits;
+    for (int w : {32, 30}) {
+      ASSERT_TRUE(gfx_->grab_sprite(5, 0, 0, w, w / 2 - 3));  // a 32 x 16 texture
+      const SpriteSlot& s = gfx_->sprites[5];
+      ASSERT_EQ(s.tex_width, 32);
+      ASSERT_EQ(s.tex_height, 16);
+      uint8_t texels[32 * 16 * 4];
+      glBindTexture(GL_TEXTURE_2D, s.texture);
+      glPixelStorei(GL_PACK_ALIGNMENT, 4);
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+          const uint8_t* p = texels + (y * 32 + x) * 4;
+          const bool picture = x < w && y < w / 2 - 3;
+          const uint32_t texel = p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
+          ASSERT_EQ(texel, picture ? 0xFF000000u | kWhite : 0u)
+              << "alpha bits " << alpha_bits << ", " << w << " wide, texel " << x << ", " << y;
+        }
+    }
+  }
+}
+
 TEST_F(ReadBack, WithoutFrameAlphaAndNoColourKeyEveryPixelStaysOpaque) {
   qvl_gfx_frame_alpha_bits = 0;
   gfx_->colour_key = 0;

@@ -223,7 +223,8 @@ TEST(ScenePackageCost, AHugeTextureIsRefusedBeforeItIsDecoded) {
   EXPECT_FALSE(cost.stopped) << cost.peak_mb << " MB";
   EXPECT_EQ(cost.result.out, "refused\n");
   EXPECT_LT(cost.peak_mb, 64.0);
-  EXPECT_NE(qvl_test::error_log().find("its textures take more than 50331648 texels"),
+  EXPECT_NE(qvl_test::error_log().find("its textures take more than " +
+                                       std::to_string(kTexMaxTexels) + " texels"),
             std::string::npos);
 }
 
