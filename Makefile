@@ -64,6 +64,10 @@ FUZZ_SECONDS ?= 5
 # counts too): an input that makes a target take this much is a finding,
 # so an amplification is caught even where nothing crashes.
 FUZZ_RSS_MB ?= 2048
+# Every run's leak check ignores D-Bus alone (reached by SDL when a display
+# is set), and a run's findings (crash-, leak-, oom-, timeout- files) go to
+# build/fuzz/<name>_findings/.
+FUZZ_LSAN := tools/fuzz/leak_suppressions.txt
 
 # Each fuzz target: tools/fuzz/<name>_fuzz.cpp plus the sources it needs,
 # the libraries it links, the largest input, an optional seed folder
@@ -175,8 +179,8 @@ $(FUZZ)/$(1)_fuzz: tools/fuzz/$(1)_fuzz.cpp $$($(1)_SRC) $$(wildcard $$($(1)_SRC
 	clang++ $(FUZZFLAGS) -o $$@ tools/fuzz/$(1)_fuzz.cpp $$($(1)_SRC) $$($(1)_LIBS)
 
 fuzz-run-$(1): $(FUZZ)/$(1)_fuzz
-	@mkdir -p $(FUZZ)/$(1)_corpus
-	$(FUZZ)/$(1)_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$$($(1)_MAXLEN) -rss_limit_mb=$$(or $$($(1)_RSS_MB),$(FUZZ_RSS_MB)) $$($(1)_FLAGS) $(FUZZ)/$(1)_corpus $$(if $$($(1)_SEEDS),tools/fuzz/seeds/$$($(1)_SEEDS))
+	@mkdir -p $(FUZZ)/$(1)_corpus $(FUZZ)/$(1)_findings
+	LSAN_OPTIONS=suppressions=$(FUZZ_LSAN) $(FUZZ)/$(1)_fuzz -artifact_prefix=$(FUZZ)/$(1)_findings/ -max_total_time=$(FUZZ_SECONDS) -max_len=$$($(1)_MAXLEN) -rss_limit_mb=$$(or $$($(1)_RSS_MB),$(FUZZ_RSS_MB)) $$($(1)_FLAGS) $(FUZZ)/$(1)_corpus $$(if $$($(1)_SEEDS),tools/fuzz/seeds/$$($(1)_SEEDS))
 endef
 $(foreach f,$(FUZZERS),$(eval $(call fuzz_rule,$(f))))
 
