@@ -1,10 +1,9 @@
-// Hostile files, now that every size a file declares is weighed before
-// memory is taken: how long each refusal (or, for the swarm and the title,
-// each frame) takes, against the matching honest file in the same run: the
-// demo game, a small picture, a short sound, a small object.
-// The peak memory and time of each through the real player, before and
-// after, come from bench/hostile_player.py and measure-load
-// (docs/benchmarks.md).
+// Hostile files, each size they declare weighed before memory is taken:
+// how long each refusal (or, for the swarm and the title, each frame)
+// takes, against the matching honest file in the same run: the demo game,
+// a small picture, a short sound, a small object. The peak memory and time
+// of each through the real player come from bench/hostile_player.py and
+// measure-load (docs/benchmarks.md).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 

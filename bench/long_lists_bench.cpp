@@ -2,9 +2,9 @@
 // standard containers a C++ programmer would use instead: loading an INI
 // document of 100,000 keys (std::unordered_map), splitting a 1 MB text into
 // 500,000 fields and pushing 1,000,000 strings into an array (both
-// std::vector<std::string>). Before the arrays and vectors grew their
-// storage geometrically these took seconds to minutes; the goal is to stay
-// within three times the standard containers.
+// std::vector<std::string>). Grown by a fixed step rather than
+// geometrically, arrays and vectors take seconds to minutes here; the goal
+// is to stay within three times the standard containers.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

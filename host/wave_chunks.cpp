@@ -104,8 +104,8 @@ bool check_list(WaveSource& source, uint32_t size) {
 
 // SDL_mixer's AIFF loader walks the chunks with their pad byte to the end
 // of the file. It takes a text chunk's (NAME, AUTH, ...) declared size for
-// the size of its copy (0xFFFFFFFF made it write past the block it took;
-// other sizes past the file's end made it take gigabytes), and the format
+// the size of its copy (0xFFFFFFFF makes it write past the block it takes;
+// other sizes past the file's end make it take gigabytes), and the format
 // from 'COMM'. So every chunk must lie inside the file, and 'COMM' is
 // looked into.
 WaveChunks check_aiff(WaveSource& source) {

@@ -1,13 +1,13 @@
 // The chunk check a WAVE or AIFF file passes before it is handed to
 // SDL_mixer as music. SDL_mixer's WAV loader trusts what some chunks
-// declare: a 'smpl' chunk's loop count (0xFFFFFFF0 loops in 4.5 KB crashed
+// declare: a 'smpl' chunk's loop count (0xFFFFFFF0 loops in 4.5 KB crash
 // it), the length of a 'LIST' and of the texts in its INFO list (read up to
 // their terminating NUL), and it walks the chunks without a pad byte after
 // an odd size. Its AIFF loader takes a text chunk's declared size for the
 // size of its copy. The check walks the chunks as the loader does and
 // refuses a file unless every chunk lies inside the file and every part of
 // one that the loader reads lies inside its chunk. A format SDL's converter
-// cannot take (no channels made it divide by zero), in a WAVE's 'fmt ' or
+// cannot take (no channels make it divide by zero), in a WAVE's 'fmt ' or
 // an AIFF's 'COMM' chunk, refuses the file too.
 #pragma once
 

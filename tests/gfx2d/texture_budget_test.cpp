@@ -59,7 +59,7 @@ bool load_as(const std::string& kind, const std::string& path) {
 }
 
 // Files of a few kilobytes declaring large pictures, loaded as sprites,
-// fonts and backgrounds: 8192 x 8192 took 1,180 MB as a sprite or
+// fonts and backgrounds: decoded, 8192 x 8192 takes 1,180 MB as a sprite or
 // background and 839 MB as a font, 8193 x 8191 up to 1.7 GB. Each is
 // refused from its header, before it is decoded, and the error log says
 // why; a grab or a render target of that size is refused too.
