@@ -64,6 +64,10 @@ FUZZ_SECONDS ?= 5
 # counts too): an input that makes a target take this much is a finding,
 # so an amplification is caught even where nothing crashes.
 FUZZ_RSS_MB ?= 2048
+# Every run's leak check ignores D-Bus alone (reached by SDL when a display
+# is set), and a run's findings (crash-, leak-, oom-, timeout- files) go to
+# build/fuzz/<name>_findings/.
+FUZZ_LSAN := tools/fuzz/leak_suppressions.txt
 
 # Each fuzz target: tools/fuzz/<name>_fuzz.cpp plus the sources it needs,
 # the libraries it links, the largest input, an optional seed folder
@@ -97,8 +101,8 @@ jpeg_decode_SRC    := gfx2d/jpeg_codec.cpp $(IMG_FUZZ_SRC)
 jpeg_decode_LIBS   := -ljpeg
 jpeg_decode_MAXLEN := 8192
 jpeg_decode_SEEDS  := jpeg
-# The same bounds: a header of 16384 x 16384 took a 1 GB block, 1,000 empty
-# progressive scans 512 MB of coefficients (seeds stub_16384.jpg,
+# The same bounds: a header of 16384 x 16384 asks for a 1 GB block, 1,000
+# empty progressive scans 512 MB of coefficients (seeds stub_16384.jpg,
 # empty_scans_16384.jpg; many_scans.jpg sits past the scan limit), 107
 # arithmetic-coded bytes 900 MB and 6 s (arithmetic_progressive.jpg).
 jpeg_decode_FLAGS  := -malloc_limit_mb=256
@@ -107,8 +111,9 @@ wave_read_SRC    := host/wave_file.cpp
 wave_read_MAXLEN := 4096
 # A WAVE through a sound slot's load and SDL's conversion (dummy driver).
 # Low rates convert into hundreds of times their bytes (32 KB at 100 Hz
-# into 29 MB; seed low_rate_past_budget.wav passed the budget when it
-# weighed SDL's working room): no block may pass the sound budget of 128 MB.
+# into 29 MB; seed low_rate_past_budget.wav passes the budget only when
+# SDL's working room goes unweighed): no block may pass the sound budget of
+# 128 MB.
 wave_convert_SRC    := host/sound_slots.cpp host/wave_file.cpp platform/audio.cpp \
                        files/file_channel.cpp files/mem_file.cpp platform/file_io.cpp \
                        core/number_text.cpp core/basic_string.cpp core/slot_block.cpp \
@@ -120,8 +125,8 @@ wave_convert_MAXLEN := 32768
 wave_convert_SEEDS  := wave_convert
 wave_convert_FLAGS  := -malloc_limit_mb=129
 # Any bytes as music through the WAVE chunk check and SDL_mixer's loaders
-# (dummy driver). A 'smpl' chunk of 0xFFFFFFF0 loops crashed its WAV loader
-# (seed endless_loops.wav).
+# (dummy driver). A 'smpl' chunk of 0xFFFFFFF0 loops crashes its WAV loader
+# unless the chunk check refuses it (seed endless_loops.wav).
 music_load_SRC    := host/music.cpp host/wave_chunks.cpp host/wave_file.cpp \
                      platform/music_player.cpp platform/audio.cpp files/file_channel.cpp \
                      files/mem_file.cpp platform/file_io.cpp core/number_text.cpp \
@@ -175,8 +180,8 @@ $(FUZZ)/$(1)_fuzz: tools/fuzz/$(1)_fuzz.cpp $$($(1)_SRC) $$(wildcard $$($(1)_SRC
 	clang++ $(FUZZFLAGS) -o $$@ tools/fuzz/$(1)_fuzz.cpp $$($(1)_SRC) $$($(1)_LIBS)
 
 fuzz-run-$(1): $(FUZZ)/$(1)_fuzz
-	@mkdir -p $(FUZZ)/$(1)_corpus
-	$(FUZZ)/$(1)_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$$($(1)_MAXLEN) -rss_limit_mb=$$(or $$($(1)_RSS_MB),$(FUZZ_RSS_MB)) $$($(1)_FLAGS) $(FUZZ)/$(1)_corpus $$(if $$($(1)_SEEDS),tools/fuzz/seeds/$$($(1)_SEEDS))
+	@mkdir -p $(FUZZ)/$(1)_corpus $(FUZZ)/$(1)_findings
+	LSAN_OPTIONS=suppressions=$(FUZZ_LSAN) $(FUZZ)/$(1)_fuzz -artifact_prefix=$(FUZZ)/$(1)_findings/ -max_total_time=$(FUZZ_SECONDS) -max_len=$$($(1)_MAXLEN) -rss_limit_mb=$$(or $$($(1)_RSS_MB),$(FUZZ_RSS_MB)) $$($(1)_FLAGS) $(FUZZ)/$(1)_corpus $$(if $$($(1)_SEEDS),tools/fuzz/seeds/$$($(1)_SEEDS))
 endef
 $(foreach f,$(FUZZERS),$(eval $(call fuzz_rule,$(f))))
 

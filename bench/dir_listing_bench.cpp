@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/warm_loop.h"
 #include "files/dir_listing.h"
 #include "platform/temp_folder.h"
 
@@ -52,10 +53,10 @@ void listing_folder() {
 void BM_ListDir(benchmark::State& state) {
   listing_folder();
   BasicString pattern(state.range(0) ? "*.png" : "*.*");
-  for (auto _ : state) {
+  warm_then_time(state, [&pattern] {
     BasicArray<BasicString> out;
     benchmark::DoNotOptimize(qvl_file_list_dir(pattern, out));
-  }
+  });
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
 
@@ -65,7 +66,7 @@ int compare_names(const void* a, const void* b) {
 
 void BM_ReaddirQsort(benchmark::State& state) {
   listing_folder();
-  for (auto _ : state) {
+  warm_then_time(state, [] {
     std::vector<char*> names;
     DIR* dir = opendir(".");
     while (dirent* e = readdir(dir)) names.push_back(strdup(e->d_name));
@@ -73,7 +74,7 @@ void BM_ReaddirQsort(benchmark::State& state) {
     std::qsort(names.data(), names.size(), sizeof(char*), compare_names);
     benchmark::DoNotOptimize(names.data());
     for (char* n : names) std::free(n);
-  }
+  });
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
 

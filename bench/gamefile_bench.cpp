@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/quiet_stdout.h"
+#include "bench/warm_loop.h"
 #include "game/gamefile.h"
 #include "game/sfxr_synth.h"
 #include "gfx2d/opengl_rainbows.h"
@@ -71,13 +72,13 @@ int64_t big_file_size() { return plat_path_info(big_file().c_str()).size; }
 
 void BM_GameFileReadRaw(benchmark::State& state) {
   std::vector<uint8_t> bytes(static_cast<size_t>(big_file_size()));
-  for (auto _ : state) {
+  warm_then_time(state, [&bytes] {
     PlatFile* f = plat_file_open(big_file().c_str(), PlatOpenMode::read);
     size_t got = 0;
     plat_file_read(f, bytes.data(), bytes.size(), &got);
     plat_file_close(f);
     benchmark::DoNotOptimize(got);
-  }
+  });
   state.SetBytesProcessed(state.iterations() * big_file_size());
 }
 BENCHMARK(BM_GameFileReadRaw)->Unit(benchmark::kMillisecond);
@@ -90,12 +91,12 @@ void BM_GameFileParse(benchmark::State& state) {
   size_t got = 0;
   plat_file_read(f, bytes.data(), bytes.size(), &got);
   plat_file_close(f);
-  for (auto _ : state) {
+  warm_then_time(state, [&bytes] {
     Tgame g;
     GameFileError error;
     benchmark::DoNotOptimize(gamefile_parse(bytes.data(), bytes.size(), BasicString("game.zemo"), g,
                                             GameFileProgress(), error));
-  }
+  });
   state.SetBytesProcessed(state.iterations() * big_file_size());
 }
 BENCHMARK(BM_GameFileParse)->Unit(benchmark::kMillisecond);
@@ -109,10 +110,10 @@ void BM_GameFileLoad(benchmark::State& state) {
   QuietStdout quiet;
   OpenGLRainbows* const window = qvl_gfx_rainbows;
   qvl_gfx_rainbows = nullptr;
-  for (auto _ : state) {
+  warm_then_time(state, [&name] {
     Tgame g;
     benchmark::DoNotOptimize(gamefile_read(g, name));
-  }
+  });
   qvl_gfx_rainbows = window;
   state.SetBytesProcessed(state.iterations() * big_file_size());
 }
@@ -121,7 +122,8 @@ BENCHMARK(BM_GameFileLoad)->Unit(benchmark::kMillisecond);
 void BM_GameFileEncode(benchmark::State& state) {
   std::vector<uint8_t> bytes;
   BasicString reason;
-  for (auto _ : state) benchmark::DoNotOptimize(gamefile_encode(big_game(), bytes, reason));
+  warm_then_time(state,
+                 [&] { benchmark::DoNotOptimize(gamefile_encode(big_game(), bytes, reason)); });
   state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
 }
 BENCHMARK(BM_GameFileEncode)->Unit(benchmark::kMillisecond);
@@ -131,7 +133,7 @@ void BM_GameFileWrite(benchmark::State& state) {
   Tgame g = big_game();
   const BasicString name(temp_path("qvl_bench_saved.zemo").c_str());
   QuietStdout quiet;
-  for (auto _ : state) benchmark::DoNotOptimize(gamefile_write(g, name, false));
+  warm_then_time(state, [&] { benchmark::DoNotOptimize(gamefile_write(g, name, false)); });
   state.SetBytesProcessed(state.iterations() * big_file_size());
 }
 BENCHMARK(BM_GameFileWrite)->Unit(benchmark::kMillisecond);

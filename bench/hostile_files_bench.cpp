@@ -1,10 +1,9 @@
-// Hostile files, now that every size a file declares is weighed before
-// memory is taken: how long each refusal (or, for the swarm and the title,
-// each frame) takes, against the matching honest file in the same run: the
-// demo game, a small picture, a short sound, a small object.
-// The peak memory and time of each through the real player, before and
-// after, come from bench/hostile_player.py and measure-load
-// (docs/benchmarks.md).
+// Hostile files, each size they declare weighed before memory is taken:
+// how long each refusal (or, for the swarm and the title, each frame)
+// takes, against the matching honest file in the same run: the demo game,
+// a small picture, a short sound, a small object. The peak memory and time
+// of each through the real player come from bench/hostile_player.py and
+// measure-load (docs/benchmarks.md).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -14,6 +13,7 @@
 
 #include "bench/bench_window.h"
 #include "bench/quiet_stdout.h"
+#include "bench/warm_loop.h"
 #include "files/mem_file.h"
 #include "game/frame.h"
 #include "game/gamefile.h"
@@ -205,10 +205,11 @@ void BM_TitleFrame(benchmark::State& state) {
   demo_game_build(game);
   if (state.range(0) == 1) game.game_text.assign_cstr(std::string(1 << 20, '\n').c_str());
   game_run(game, 0, 0, 0);
-  for (auto _ : state) {
+  // Frames after the first: the text is split into lines once and kept.
+  warm_then_time(state, [] {
     menu_title_screen(game, 0, playgame);
     qvl_gfx_flush_sprites();  // as presenting the frame does
-  }
+  });
   glFinish();
   state.SetLabel(state.range(0) == 1 ? "1 MB of line feeds" : "the demo's text");
 }
@@ -236,14 +237,18 @@ void BM_SwarmFrame(benchmark::State& state) {
   level_start(game);
   const TGameState start = gamestate;
   const Tlevel level = game.levels.data[0];
+  auto frame = [] {
+    game_frame(game);
+    qvl_gfx_flush_sprites();
+    glFinish();
+  };
+  frame();  // the driver compiles its variants here
   for (auto _ : state) {
     state.PauseTiming();
     gamestate = start;
     game.levels.data[0] = level;
     state.ResumeTiming();
-    game_frame(game);
-    qvl_gfx_flush_sprites();
-    glFinish();
+    frame();
   }
   state.counters["enemies"] = gamestate.enemies.size1;
   state.SetLabel(state.range(0) == 1 ? "a swarm of 1,000 x 1,000" : "the demo");

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/kvgui_screen.h"
+#include "bench/warm_loop.h"
 #include "core/call_by_name.h"
 #include "core/string_ops.h"
 #include "gfx2d/draw_commands.h"
@@ -61,13 +62,12 @@ void label_dialog(int n, int height = 0) {
 
 // Whole frames of the dialog on the stack, which is popped afterwards.
 void time_frames(benchmark::State& state) {
-  kvgui_show(0);  // the driver compiles its shader variants here
-  for (auto _ : state) {
+  warm_then_time(state, [] {
     glClear(GL_COLOR_BUFFER_BIT);
     kvgui_show(0);
     qvl_gfx_flush_sprites();  // as presenting the frame does
     glFinish();
-  }
+  });
   empty_stack();
 }
 
@@ -91,15 +91,14 @@ void BM_PlainPrintedLabels(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<BasicString> texts;
   for (int i = 0; i < n; ++i) texts.push_back(name("", i));
-  qvl_font_print(texts[0], 0, 0, 1);
-  for (auto _ : state) {
+  warm_then_time(state, [&texts, n] {
     glClear(GL_COLOR_BUFFER_BIT);
     qvl_gfx_draw_rect(0, 0, 1024, 768, 0xFFFFFF);
     for (int i = 0; i < n; ++i)
       qvl_font_print(texts[size_t(i)], 3 + (i % 24) * 42, 3 + (i / 24) * 18 + 4, 1);
     qvl_gfx_flush_sprites();  // as presenting the frame does
     glFinish();
-  }
+  });
 }
 BENCHMARK(BM_PlainPrintedLabels)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -212,13 +211,13 @@ void BM_PlainPrintedRows(benchmark::State& state) {
   screen();
   std::vector<BasicString> rows;
   for (int i = 0; i < 5000; ++i) rows.push_back(BasicString(("item " + std::to_string(i)).c_str()));
-  for (auto _ : state) {
+  warm_then_time(state, [&rows] {
     glClear(GL_COLOR_BUFFER_BIT);
     qvl_gfx_draw_rect(3, 3, 600, 600, 0xFFFFFF);
     for (int r = 0; r < 600 / 16; ++r) qvl_font_print(rows[size_t(2500 + r)], 7, 3 + r * 16 + 4, 1);
     qvl_gfx_flush_sprites();
     glFinish();
-  }
+  });
 }
 BENCHMARK(BM_PlainPrintedRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -227,7 +226,7 @@ BENCHMARK(BM_PlainPrintedRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ListSplitEachFrameDrawnToEnd(benchmark::State& state) {
   screen();
   const BasicString text(many_items(5000).c_str());
-  for (auto _ : state) {
+  warm_then_time(state, [&text] {
     glClear(GL_COLOR_BUFFER_BIT);
     qvl_gfx_set_viewport(3, 3, 600, 600);
     qvl_gfx_draw_rect(0, 0, 600, 600, 0xFFFFFF);
@@ -237,7 +236,7 @@ void BM_ListSplitEachFrameDrawnToEnd(benchmark::State& state) {
     qvl_gfx_set_viewport(0, 0, 0, 0);
     qvl_gfx_flush_sprites();
     glFinish();
-  }
+  });
 }
 BENCHMARK(BM_ListSplitEachFrameDrawnToEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -277,14 +276,14 @@ void BM_PlainPrintedLines(benchmark::State& state) {
       line.clear();
     }
   }
-  for (auto _ : state) {
+  warm_then_time(state, [&lines] {
     glClear(GL_COLOR_BUFFER_BIT);
     qvl_gfx_draw_rect(3, 3, 600, 400, 0xFFFFFF);
     for (int r = 0; r < 400 / 8 && size_t(r) < lines.size(); ++r)
       qvl_font_print(lines[size_t(r)], 7, 3 + r * 8, 1);
     qvl_gfx_flush_sprites();
     glFinish();
-  }
+  });
 }
 BENCHMARK(BM_PlainPrintedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -296,12 +295,12 @@ void BM_KvguiOpenPopup(benchmark::State& state) {
   empty_stack();
   const BasicString items(many_items(1000).c_str());
   qvl_call_set_table(kEscapeHook);
-  for (auto _ : state) {
+  warm_then_time(state, [&items] {
     kvgui_bench_escape_down = false;
     kvgui_pick_item(100, 100, 200, 0, items, 500, 0);
     qvl_gfx_flush_sprites();
     glFinish();
-  }
+  });
   qvl_call_set_table(nullptr);
   kvgui_bench_escape_down = false;
 }
@@ -316,14 +315,14 @@ void BM_HandBuiltButtons(benchmark::State& state) {
     ids.push_back(name("b", i));
     captions.push_back(BasicString(("item " + std::to_string(i)).c_str()));
   }
-  for (auto _ : state) {
+  warm_then_time(state, [&ids, &captions] {
     kvgui_push_dialog(99, 99, 202, 669, 0, 0);
     for (int i = 0; i < 1000; ++i) kvgui_add_button(ids[size_t(i)], captions[size_t(i)], 176, 16);
     kvgui_show_all();
     qvl_gfx_flush_sprites();
     glFinish();
     kvgui_pop_dialog();
-  }
+  });
 }
 BENCHMARK(BM_HandBuiltButtons)->Unit(benchmark::kMillisecond)->UseRealTime();
 

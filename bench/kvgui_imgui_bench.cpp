@@ -119,8 +119,6 @@ void button_grid(benchmark::State& state, bool queued) {
   OpenGLRainbows* gfx = kvgui_bench_screen();
   const std::vector<std::string> labels = button_labels(static_cast<int>(state.range(0)));
   ImGuiGrid& imgui = ImGuiGrid::get();
-  for (int i = 0; i < 3; ++i) imgui.frame(labels);
-  ImGuiGrid::give_back_gl(*gfx);
   kvgui_bench_empty_stack();
   // Widgets lower than the standard height take their caption's wrapped
   // height: at 14 the buttons keep theirs.
@@ -130,14 +128,23 @@ void button_grid(benchmark::State& state, bool queued) {
   for (const std::string& label : labels)
     kvgui_add_button(BasicString(""), BasicString(label.c_str()), int(kButtonW), int(kButtonH));
   kvgui_queue_drawing = queued;
-  kvgui_show(0);  // the driver compiles its shader variants here
-  double kvgui_ms = 0, imgui_ms = 0;
-  for (auto _ : state) {
-    const double start = thread_cpu_ms();
+  auto kvgui_frame = [] {
     glClear(GL_COLOR_BUFFER_BIT);
     kvgui_show(0);
     qvl_gfx_flush_sprites();  // as presenting the frame does
     glFinish();
+  };
+  // The driver compiles its shader variants here, for the library's frame
+  // after ImGui's too.
+  for (int i = 0; i < 2; ++i) {
+    kvgui_frame();
+    imgui.frame(labels);
+    ImGuiGrid::give_back_gl(*gfx);
+  }
+  double kvgui_ms = 0, imgui_ms = 0;
+  for (auto _ : state) {
+    const double start = thread_cpu_ms();
+    kvgui_frame();
     const double middle = thread_cpu_ms();
     state.PauseTiming();
     imgui.frame(labels);

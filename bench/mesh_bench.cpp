@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/warm_loop.h"
 #include "gfx3d/kvd_binary.h"
 #include "gfx3d/kvd_file.h"
 #include "gfx3d/mesh_records.h"
@@ -87,11 +88,11 @@ const std::string& object_file() {
 
 void BM_KvdRead50k(benchmark::State& state) {
   const std::string& name = object_file();
-  for (auto _ : state) {
+  warm_then_time(state, [&name] {
     MeshObject m;
     qvl_kvd_read(m, name.c_str());
     benchmark::DoNotOptimize(m.frames[0].vertices.count);
-  }
+  });
   state.SetItemsProcessed(state.iterations() * 50000);
 }
 BENCHMARK(BM_KvdRead50k)->Unit(benchmark::kMillisecond);
@@ -99,12 +100,12 @@ BENCHMARK(BM_KvdRead50k)->Unit(benchmark::kMillisecond);
 void BM_KvdReadRawBytes50k(benchmark::State& state) {
   const std::string& name = object_file();
   std::vector<char> bytes(8 << 20);
-  for (auto _ : state) {
+  warm_then_time(state, [&name, &bytes] {
     FILE* f = std::fopen(name.c_str(), "rb");
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     benchmark::DoNotOptimize(got);
-  }
+  });
   state.SetItemsProcessed(state.iterations() * 50000);
 }
 BENCHMARK(BM_KvdReadRawBytes50k)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/loopback_tcp.h"
+#include "bench/warm_loop.h"
 #include "core/basic_string.h"
 #include "net/socket_commands.h"
 
@@ -27,7 +28,7 @@ void BM_TcpThroughputRawSockets(benchmark::State& state) {
   const int server = pair.server;
   std::vector<char> out(kChunk, 'r'), in(kChunk);
 
-  for (auto _ : state) {
+  warm_then_time(state, [&] {
     std::thread sender([&] {
       for (int64_t sent = 0; sent < kPerIteration;) {
         ssize_t n = send(client, out.data(), kChunk, 0);
@@ -41,7 +42,7 @@ void BM_TcpThroughputRawSockets(benchmark::State& state) {
       got += n;
     }
     sender.join();
-  }
+  });
   state.SetBytesProcessed(state.iterations() * kPerIteration);
 }
 BENCHMARK(BM_TcpThroughputRawSockets)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -61,7 +62,7 @@ void BM_TcpThroughputSocketCommands(benchmark::State& state) {
   BasicString out(std::string(kChunk, 'q').c_str());
   BasicString in;
 
-  for (auto _ : state) {
+  warm_then_time(state, [&] {
     std::thread sender([&] {
       for (int64_t sent = 0; sent < kPerIteration;) {
         int n = qvl_net_sock_send(client, out);
@@ -76,7 +77,7 @@ void BM_TcpThroughputSocketCommands(benchmark::State& state) {
       got += n;
     }
     sender.join();
-  }
+  });
   state.SetBytesProcessed(state.iterations() * kPerIteration);
   qvl_net_sock_shutdown();
 }

@@ -163,14 +163,19 @@ BENCHMARK(BM_PlayFrameLogic)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayWholeFrame(benchmark::State& state) {
   Scene& s = scene();
-  for (auto _ : state) {
-    state.PauseTiming();
-    s.restore();
-    state.ResumeTiming();
+  auto frame = [] {
     glClear(GL_COLOR_BUFFER_BIT);
     game_frame(game);
     qvl_gfx_flush_sprites();  // as presenting the frame does
     glFinish();
+  };
+  s.restore();
+  frame();  // the driver compiles its variants here
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.restore();
+    state.ResumeTiming();
+    frame();
   }
 }
 BENCHMARK(BM_PlayWholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

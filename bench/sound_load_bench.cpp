@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/warm_loop.h"
 #include "files/mem_file.h"
 #include "host/sound_slots.h"
 #include "platform/audio.h"
@@ -52,12 +53,13 @@ void BM_LongSoundInPieces(benchmark::State& state) {
   char name[kMemFileNameSize];
   qvl_mem_file_register(reinterpret_cast<uint8_t*>(file.data()), uint32_t(file.size()), nullptr,
                         name);
+  SoundDevice* const sound = &device();
   int loaded = 0;
-  for (auto _ : state) {
+  warm_then_time(state, [&] {
     SoundSlot slot;
-    loaded = slot.load(&device(), name, 1);
+    loaded = slot.load(sound, name, 1);
     slot.release();
-  }
+  });
   qvl_mem_file_release(file.data());
   state.counters["block_MB"] =
       double(plat_sound_size(uint32_t(file.size() - kHeader), kRate, 16, 2)) / (1 << 20);
@@ -71,7 +73,7 @@ void BM_LongSoundWholeSDL(benchmark::State& state) {
   SDL_AudioCVT cvt;
   SDL_BuildAudioCVT(&cvt, AUDIO_S16LSB, 2, kRate, AUDIO_S16SYS, 2, 22050);
   const size_t bytes = file.size() - kHeader;
-  for (auto _ : state) {
+  warm_then_time(state, [&] {
     std::vector<uint8_t> block(bytes * size_t(cvt.len_mult));
     std::memcpy(block.data(), file.data() + kHeader, bytes);
     SDL_AudioCVT run = cvt;
@@ -79,7 +81,7 @@ void BM_LongSoundWholeSDL(benchmark::State& state) {
     run.len = int(bytes);
     SDL_ConvertAudio(&run);
     benchmark::DoNotOptimize(block.data());
-  }
+  });
   state.counters["block_MB"] = double(bytes) * cvt.len_mult / (1 << 20);
 }
 BENCHMARK(BM_LongSoundWholeSDL)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_window.h"
+#include "bench/warm_loop.h"
 #include "gfx2d/opengl_rainbows.h"
 #include "gfx2d/sprite_batch.h"
 #include "gfx2d/sprite_table.h"
@@ -50,13 +51,13 @@ void count_glyphs(benchmark::State& state, int per_iteration) {
 
 void BM_PrintBitmapText(benchmark::State& state) {
   OpenGLRainbows* gfx = screen();
-  for (auto _ : state) {
+  warm_then_time(state, [gfx] {
     glClear(GL_COLOR_BUFFER_BIT);
     for (int i = 0; i < kLines; ++i)
       gfx->print_text(0, kLine.c_str(), 0.0f, i * 16.0f, 0.0f, 1, 1);
     qvl_gfx_flush_sprites();  // as presenting the frame does
     glFinish();
-  }
+  });
   count_glyphs(state, kLines * static_cast<int>(kLine.size()));
 }
 BENCHMARK(BM_PrintBitmapText)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -77,7 +78,7 @@ void BM_PlainGlGlyphQuads(benchmark::State& state) {
       v[3] = {x + 8, y, 0, u + 0.0625f, 0.375f};
     }
   gfx->bind_sprite_texture(kFirstFontSprite);
-  for (auto _ : state) {
+  warm_then_time(state, [&quads, n] {
     glClear(GL_COLOR_BUFFER_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -87,18 +88,18 @@ void BM_PlainGlGlyphQuads(benchmark::State& state) {
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glFinish();
-  }
+  });
   count_glyphs(state, kLines * n);
 }
 BENCHMARK(BM_PlainGlGlyphQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PrintVectorText(benchmark::State& state) {
   OpenGLRainbows* gfx = screen();
-  for (auto _ : state) {
+  warm_then_time(state, [gfx] {
     glClear(GL_COLOR_BUFFER_BIT);
     for (int i = 0; i < kLines; ++i) gfx->print_vector_text(1, kLine.c_str(), 0.0f, i * 16.0f, 1);
     glFinish();
-  }
+  });
   count_glyphs(state, kLines * static_cast<int>(kLine.size()));
 }
 BENCHMARK(BM_PrintVectorText)->Unit(benchmark::kMillisecond)->UseRealTime();

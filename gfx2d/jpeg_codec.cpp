@@ -92,8 +92,8 @@ void qvl_jpeg_on_progress(j_common_ptr cinfo) {
 // every block of every component carries at least a 1-bit DC code.
 // Arithmetic coding is refused: it codes a flat image in a few bytes, so
 // nothing about the file bounds what it makes (a hundred bytes declaring a
-// progressive image at the pixel budget took 900 MB and 6 s), and libjpeg
-// 6b never read it.
+// progressive image at the pixel budget take 900 MB and 6 s to decode), and
+// libjpeg 6b never read it.
 bool data_can_hold(j_decompress_ptr cinfo, size_t size) {
   if (cinfo->arith_code) return false;
   uint64_t blocks = 0;

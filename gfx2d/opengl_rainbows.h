@@ -149,6 +149,9 @@ class OpenGLRainbows {
   void logical_to_window(int x, int y, int* wx, int* wy);
   void window_to_logical(int x, int y, int* lx, int* ly);
   void orient_vector(int x, int y, int* ox, int* oy);
+  // The window rectangle (from the window's top-left, the size positive,
+  // width and height exchanged by a quarter turn) that the logical
+  // rectangle covers: the viewport GL is given, in 2D and 3D alike.
   void orient_rect(int x, int y, int w, int h, int* ox, int* oy, int* ow, int* oh);
   void orient_rect_to_window(int x, int y, int w, int h, int* ox, int* oy, int* ow, int* oh);
 
@@ -213,8 +216,10 @@ class OpenGLRainbows {
   // Pixel collision (pixel_collision.cpp).
   void fetch_alpha_mask(int id);
   void ensure_alpha_mask(int id);
-  bool masks_overlap(int a, int xa, int ya, int b, int xb, int yb, int left, int top, int right,
-                     int bottom);
+  // Positions and rectangle in 64 bits: the callers place frames at their
+  // offsets and clip to image edges, which can pass the int range.
+  bool masks_overlap(int a, int64_t xa, int64_t ya, int b, int64_t xb, int64_t yb, int64_t left,
+                     int64_t top, int64_t right, int64_t bottom);
   bool sprite_collision(int a, int b, int xa, int ya, int xb, int yb);
   bool anim_collision(int a, int frame_a, int xa, int ya, int b, int frame_b, int xb, int yb);
   bool rect_mask_overlap(int a, int xa, int ya, int b, int xb, int yb, int left, int top,

@@ -39,37 +39,6 @@ bool both_opaque(const Placed& a, const Placed& b, int64_t X, int64_t Y) {
   return a.opaque(X, Y) && b.opaque(X, Y);
 }
 
-// Tests the rectangle: its centre first, then every second row and column,
-// then the pixels between, so that large overlaps are found early.
-bool overlap(OpenGLRainbows& gfx, int a, int64_t xa, int64_t ya, int b, int64_t xb, int64_t yb,
-             int64_t left, int64_t top, int64_t right, int64_t bottom) {
-  if (!valid_id(a) || !valid_id(b)) return false;
-  gfx.ensure_alpha_mask(a);
-  gfx.ensure_alpha_mask(b);
-  if (!gfx.alpha_masks[a] || !gfx.alpha_masks[b]) return false;
-  Placed pa{gfx.alpha_masks[a], &gfx.sprites[a], xa, ya};
-  Placed pb{gfx.alpha_masks[b], &gfx.sprites[b], xb, yb};
-  // Nothing outside both images can collide.
-  left = std::max({left, xa, xb});
-  top = std::max({top, ya, yb});
-  right = std::min({right, xa + pa.slot->img_width, xb + pb.slot->img_width});
-  bottom = std::min({bottom, ya + pa.slot->img_height, yb + pb.slot->img_height});
-  if (right <= left || bottom <= top) return false;
-
-  if (both_opaque(pa, pb, left + (right - left) / 2, top + (bottom - top) / 2)) return true;
-  // Inside the clipped rectangle every lookup lies in both images, so the
-  // passes index the masks directly, a row at a time.
-  for (int64_t row_start : {top, top + 1})
-    for (int64_t col_start : {left, left + 1})
-      for (int64_t Y = row_start; Y < bottom; Y += 2) {
-        const uint8_t* ra = pa.mask + pa.row_start(Y);
-        const uint8_t* rb = pb.mask + pb.row_start(Y);
-        for (int64_t X = col_start; X < right; X += 2)
-          if (ra[X - xa] && rb[X - xb]) return true;
-      }
-  return false;
-}
-
 // The frame's top-left in the image; false when the frame lies outside it.
 bool frame_offset(const SpriteSlot& s, int n, int64_t* ox, int64_t* oy) {
   if (s.anim_width <= 0) {
@@ -119,9 +88,35 @@ void OpenGLRainbows::ensure_alpha_mask(int id) {
   if (valid_id(id) && !alpha_masks[id]) fetch_alpha_mask(id);
 }
 
-bool OpenGLRainbows::masks_overlap(int a, int xa, int ya, int b, int xb, int yb, int left,
-                                   int top, int right, int bottom) {
-  return overlap(*this, a, xa, ya, b, xb, yb, left, top, right, bottom);
+// Tests the rectangle: its centre first, then every second row and column,
+// then the pixels between, so that large overlaps are found early.
+bool OpenGLRainbows::masks_overlap(int a, int64_t xa, int64_t ya, int b, int64_t xb, int64_t yb,
+                                   int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  if (!valid_id(a) || !valid_id(b)) return false;
+  ensure_alpha_mask(a);
+  ensure_alpha_mask(b);
+  if (!alpha_masks[a] || !alpha_masks[b]) return false;
+  Placed pa{alpha_masks[a], &sprites[a], xa, ya};
+  Placed pb{alpha_masks[b], &sprites[b], xb, yb};
+  // Nothing outside both images can collide.
+  left = std::max({left, xa, xb});
+  top = std::max({top, ya, yb});
+  right = std::min({right, xa + pa.slot->img_width, xb + pb.slot->img_width});
+  bottom = std::min({bottom, ya + pa.slot->img_height, yb + pb.slot->img_height});
+  if (right <= left || bottom <= top) return false;
+
+  if (both_opaque(pa, pb, left + (right - left) / 2, top + (bottom - top) / 2)) return true;
+  // Inside the clipped rectangle every lookup lies in both images, so the
+  // passes index the masks directly, a row at a time.
+  for (int64_t row_start : {top, top + 1})
+    for (int64_t col_start : {left, left + 1})
+      for (int64_t Y = row_start; Y < bottom; Y += 2) {
+        const uint8_t* ra = pa.mask + pa.row_start(Y);
+        const uint8_t* rb = pb.mask + pb.row_start(Y);
+        for (int64_t X = col_start; X < right; X += 2)
+          if (ra[X - xa] && rb[X - xb]) return true;
+      }
+  return false;
 }
 
 bool OpenGLRainbows::sprite_collision(int a, int b, int xa, int ya, int xb, int yb) {
@@ -133,7 +128,7 @@ bool OpenGLRainbows::sprite_collision(int a, int b, int xa, int ya, int xb, int 
   int64_t bottom = std::min(int64_t{ya} + sa.img_height, int64_t{yb} + sb.img_height);
   int64_t top = std::max(ya, yb);
   if (right <= left || bottom <= top) return false;
-  return overlap(*this, a, xa, ya, b, xb, yb, left, top, right, bottom);
+  return masks_overlap(a, xa, ya, b, xb, yb, left, top, right, bottom);
 }
 
 bool OpenGLRainbows::anim_collision(int a, int na, int xa, int ya, int b, int nb, int xb,
@@ -152,11 +147,11 @@ bool OpenGLRainbows::anim_collision(int a, int na, int xa, int ya, int b, int nb
   int64_t bottom = std::min(ya + ha, yb + hb);
   int64_t top = std::max(ya, yb);
   if (right <= left || bottom <= top) return false;
-  return overlap(*this, a, xa - oxa, ya - oya, b, xb - oxb, yb - oyb, left, top, right, bottom);
+  return masks_overlap(a, xa - oxa, ya - oya, b, xb - oxb, yb - oyb, left, top, right, bottom);
 }
 
 bool OpenGLRainbows::rect_mask_overlap(int a, int xa, int ya, int b, int xb, int yb, int left,
                                        int top, int right, int bottom) {
   if (top == bottom || left == right) return false;
-  return overlap(*this, a, xa, ya, b, xb, yb, left, top, right, bottom);
+  return masks_overlap(a, xa, ya, b, xb, yb, left, top, right, bottom);
 }

@@ -86,7 +86,7 @@ bool qvl_png_load(PngGlue& g, const char* name) {
   if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_expand(png);
   if (depth == 16) png_set_strip_16(png);
   if (depth < 8) png_set_packing(png);
-  // png_read_image no longer turns this on by itself.
+  // png_read_image does not turn this on by itself.
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
 

@@ -155,9 +155,9 @@ void OpenGLRainbows::set_viewport(int x, int y, int w, int h, float zoom) {
     float m[16];
     qvl_orient_clip_rotation(orientation, m);
     glLoadMatrixf(m);
-    ViewportRect r =
-        qvl_orient_viewport_window_rect(orientation, screen_width, screen_height, x, y, w, h);
-    glViewport(r.x, screen_height - r.y - r.height, r.width, r.height);
+    int rx, ry, rw, rh;
+    orient_rect(x, y, w, h, &rx, &ry, &rw, &rh);
+    glViewport(rx, screen_height - ry - rh, rw, rh);
   }
   qvl_gfx_ortho(0.0f, static_cast<float>(w), static_cast<float>(h), 0.0f, -1.0f, 1.0f);
   viewport_x = x;
@@ -195,10 +195,17 @@ void OpenGLRainbows::orient_vector(int x, int y, int* ox, int* oy) {
   *oy = p.y;
 }
 
+// Not the window pixel of the logical top-left with the size turned as a
+// vector: that size is negative along each axis the turn reverses, which no
+// glViewport takes.
 void OpenGLRainbows::orient_rect(int x, int y, int w, int h, int* ox, int* oy, int* ow,
                                  int* oh) {
-  logical_to_window(x, y, ox, oy);
-  orient_vector(w, h, ow, oh);
+  ViewportRect r =
+      qvl_orient_viewport_window_rect(orientation, screen_width, screen_height, x, y, w, h);
+  *ox = r.x;
+  *oy = r.y;
+  *ow = r.width;
+  *oh = r.height;
 }
 
 void OpenGLRainbows::orient_rect_to_window(int x, int y, int w, int h, int* ox, int* oy, int* ow,

@@ -33,9 +33,9 @@ float set_gl_viewport(OpenGLRainbows& gfx) {
     glLoadMatrixf(turn);
     // The window rectangle the 2D code gives the same viewport, whatever
     // the orientation, so that 3D lands on the 2D pixels.
-    const ViewportRect r = qvl_orient_viewport_window_rect(gfx.orientation, gfx.screen_width,
-                                                           gfx.screen_height, x, y, w, h);
-    glViewport(r.x, gfx.screen_height - r.y - r.height, r.width, r.height);
+    int rx, ry, rw, rh;
+    gfx.orient_rect(x, y, w, h, &rx, &ry, &rw, &rh);
+    glViewport(rx, gfx.screen_height - ry - rh, rw, rh);
   }
   return h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
 }

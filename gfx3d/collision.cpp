@@ -329,15 +329,15 @@ const ObjectSlot* object_slot(const Rainbows3D& engine, int object, int frame) {
 }
 
 // The parts in order until one is hit: test(frame, space) on each part
-// that has the frame. The sphere and box tests clear the hit face before
-// each part, so a miss leaves -1.
+// that has the frame. The hit face is cleared before each part, so a miss
+// leaves -1.
 template <class Test>
-bool any_part_hit(Rainbows3D& engine, int object, int frame, bool clear_face, Test test) {
+bool any_part_hit(Rainbows3D& engine, int object, int frame, Test test) {
   const ObjectSlot* slot = object_slot(engine, object, frame);
   if (!slot) return false;
   const CollisionSpace space = collision_space(engine);
   for (int i = 0; i < slot->parts.count; ++i) {
-    if (clear_face) qvl_x3d_last_hit_vertex = -1;
+    qvl_x3d_last_hit_vertex = -1;
     const MeshFrame* f = frame_with_triangles(slot->parts[i], frame, space);
     if (f && test(*f, space)) return true;
   }
@@ -347,22 +347,25 @@ bool any_part_hit(Rainbows3D& engine, int object, int frame, bool clear_face, Te
 }  // namespace
 
 bool Rainbows3D::hit_sphere(int object, int frame, float radius, Vec3 centre) {
-  return any_part_hit(*this, object, frame, true, [&](const MeshFrame& f, const CollisionSpace& s) {
+  return any_part_hit(*this, object, frame, [&](const MeshFrame& f, const CollisionSpace& s) {
     return sphere_in_space(f, s, radius, centre);
   });
 }
 
 bool Rainbows3D::hit_box(int object, int frame, Vec3 centre, Vec3 a1, Vec3 a2, Vec3 a3) {
-  return any_part_hit(*this, object, frame, true, [&](const MeshFrame& f, const CollisionSpace& s) {
+  return any_part_hit(*this, object, frame, [&](const MeshFrame& f, const CollisionSpace& s) {
     return box_in_space(f, s, centre, a1, a2, a3);
   });
 }
 
+// Each part through the part test; a cone names no hit face, so none is
+// cleared.
 bool Rainbows3D::hit_cone(int object, int frame, Vec3 apex, Vec3 direction, float half_angle) {
-  return any_part_hit(*this, object, frame, false,
-                      [&](const MeshFrame& f, const CollisionSpace& s) {
-                        return cone_in_space(f, s, apex, direction, half_angle);
-                      });
+  const ObjectSlot* slot = object_slot(*this, object, frame);
+  if (!slot) return false;
+  for (int i = 0; i < slot->parts.count; ++i)
+    if (part_hits_cone(slot->parts[i], frame, apex, direction, half_angle)) return true;
+  return false;
 }
 
 float Rainbows3D::hit_ray(int object, int frame, Vec3 start, Vec3 direction) {

@@ -4,11 +4,11 @@
 // The check walks the chunks as RIFF and AIFF define them (a pad byte after
 // an odd size) and refuses only what SDL_mixer's loaders would trust to
 // their harm: a 'smpl' chunk whose loop count passes its chunk (0xFFFFFFF0
-// loops in 4.5 KB crashed the WAV loader), any chunk other than a WAVE's
-// 'data' that claims more than the file holds (the AIFF loader took a text
+// loops in 4.5 KB crash the WAV loader), any chunk other than a WAVE's
+// 'data' that claims more than the file holds (the AIFF loader takes a text
 // chunk's size for the size of its copy), an AIFF chunk past its FORM's end
 // or a part of a header after its last chunk, more chunks than any writer
-// makes, and a format SDL's converter cannot take (no channels made it
+// makes, and a format SDL's converter cannot take (no channels make it
 // divide by zero) in a WAVE's 'fmt ' or an AIFF's 'COMM'.
 //
 // What passes is handed over as pieces (platform/music_player.h), so that

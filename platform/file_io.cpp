@@ -579,8 +579,6 @@ bool plat_file_seek(PlatFile* file, int64_t position) {
   return true;
 }
 
-int64_t plat_file_tell(const PlatFile* file) { return file->pointer; }
-
 int64_t plat_file_size(PlatFile* file) {
   struct stat st;
   if (fstat(file->fd, &st) != 0) return -1;

@@ -64,7 +64,6 @@ void plat_file_read_to_end(PlatFile* file);
 bool plat_file_write(PlatFile* file, const void* data, size_t count);
 // Moves the file's pointer to an absolute position; false for a negative one.
 bool plat_file_seek(PlatFile* file, int64_t position);
-int64_t plat_file_tell(const PlatFile* file);
 // The file's current size in bytes, or -1.
 int64_t plat_file_size(PlatFile* file);
 // Forces written data to the storage device.

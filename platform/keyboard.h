@@ -36,10 +36,6 @@ void plat_input_settle();
 // while no focus change has been reported at all (drivers without focus).
 bool plat_window_active(WindowHandle window);
 
-// Pointer position relative to window's client area and button bits
-// (1 left, 2 right, 4 middle).
-void plat_mouse_state(WindowHandle window, int* x, int* y, int* buttons);
-
 // The character the key with this DirectInput code types on the current
 // layout and shift state; 0 when it types none.
 int plat_char_of_dik(int dik);

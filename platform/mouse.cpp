@@ -115,8 +115,3 @@ void plat_mouse_warp(WindowHandle window, int x, int y) {
   g_y = y;
   if (window && SDL_WasInit(SDL_INIT_VIDEO)) SDL_WarpMouseInWindow(window, x, y);
 }
-
-void plat_mouse_state(WindowHandle, int* x, int* y, int* buttons) {
-  plat_mouse_position(x, y);
-  if (buttons) *buttons = plat_mouse_buttons();
-}

@@ -320,8 +320,9 @@ TEST_F(PlayerEndToEnd, UnreadableGameEndsWithStatus2) {
 }
 
 // The demo game's joypad picture replaced by an 8,229-byte PNG declaring
-// 8192 x 8192 pixels took 1,219 MB in the player; it is refused before it
-// is decoded (the error log says why), and the game plays on without it.
+// 8192 x 8192 pixels (1,219 MB in the player, decoded): it is refused
+// before it is decoded (the error log says why), and the game plays on
+// without it.
 TEST_F(PlayerEndToEnd, ASmallPictureDeclaringALargeOneIsRefused) {
   qvl_test::write_file(dir_ + "Media/joypad0.png", hostile::png_blank(8192, 8192, 0, 1, 9));
   start();
@@ -349,7 +350,7 @@ TEST_F(PlayerEndToEnd, NamedPipesInMediaAreRefusedAndTheGamePlays) {
 
 // A swarm of 1,000 spawn points of 1,000 templates in view at the start:
 // the frame loop stays responsive, and the player ends soon after SIGTERM,
-// SIGINT or the window's close (it took 47 s after SIGTERM, or never).
+// SIGINT or the window's close.
 TEST_F(PlayerEndToEnd, ASwarmLeavesTheFrameLoopResponsive) {
   qvl_test::write_file(dir_ + "Media/zzz_game.zemo", hostile::game_with_swarm(1000, 1000));
   for (const int how : {SIGTERM, SIGINT, 0}) {

@@ -159,10 +159,10 @@ TEST(ImageFiles, TheReaderChainLogsFilesNoReaderTakes) {
 }
 
 // Small files declaring 16384 x 16384 pixels, read by the reader chain as
-// the sprite loader reads them: each once took a gigabyte or more (the
-// stubs before their data was found missing, the blank PNG to decode it,
-// the JPEG of 1,000 empty progressive scans also 20 s of CPU). Each is
-// refused from its header, within 64 MB.
+// the sprite loader reads them. Read as they declare, each takes a
+// gigabyte or more (the stubs before their data is found missing, the
+// blank PNG to decode it, the JPEG of 1,000 empty progressive scans also
+// 20 s of CPU); each must be refused from its header, within 64 MB.
 TEST(ImageFiles, SmallFilesDeclaringHugeImagesAreRefusedCheaply) {
   const struct {
     const char* name;

@@ -201,9 +201,9 @@ bool decode_text(const std::string& file, PixelImage& image) {
 
 // What a file declares is held, before any pixel block is taken, to 8192 x
 // 8192 pixels and to what its compressed data can make (deflate gives at
-// most 1032 bytes for one): the 68-byte stub of 16384 x 16384 took 1 GB
-// before its data was found missing, the valid 32 KB file of 16384 x 16384
-// blank 1-bit pixels 4.6 GB.
+// most 1032 bytes for one). Unchecked, the 68-byte stub of 16384 x 16384
+// takes 1 GB before its data is found missing, the valid 32 KB file of
+// 16384 x 16384 blank 1-bit pixels 4.6 GB.
 TEST(PngReader, DeclaredSizesAreHeldToTheBudgetAndToTheData) {
   // A stub IDAT of 2 bytes may stand for rows of 1 + 4 bytes up to
   // 3 * 1032 - 1 bytes in all: 619 rows.

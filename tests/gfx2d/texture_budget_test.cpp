@@ -101,10 +101,10 @@ struct TextureFile {
 // Camera photos (16, 20 and 24 MP, JPEG and PNG, wide and tall) load as
 // sprites and backgrounds: their sides round to 8192 x 4096, which with
 // the mipmapped twin is the budget, and they cost at most kPhotoPeakMb.
-// Beside them the small files declaring
-// larger pictures, refused from their headers before they are decoded
-// (8192 x 8192 took 1,180 MB as a sprite or background and 839 MB as a
-// font, 8193 x 8191 up to 1.7 GB), and a small file declaring the largest
+// Beside them the small files declaring larger pictures, refused from
+// their headers before they are decoded (decoded, 8192 x 8192 would take
+// 1,180 MB as a sprite or background and 839 MB as a font, 8193 x 8191 up
+// to 1.7 GB), and a small file declaring the largest
 // picture, which may cost what a photo costs and no more. The load runs
 // in a child, its peak measured.
 class TextureFileCost : public ::testing::TestWithParam<TextureFile> {};

@@ -218,7 +218,7 @@ TEST(KvdText, WhatAFileMayBuildGrowsWithItsSize) {
 }
 
 // 16 KB naming one face of 2,018 corners over 1,038 frames of one vertex:
-// 8.4 million records once built, within the object limit, took 814 MB as
+// 8.4 million records once built, within the object limit, and 814 MB as
 // an object. Refused from what a file of its size may build; a file of
 // 64 KB that builds all its size allows (259 frames of the same face, 2.1
 // million records) stays under 400 MB.

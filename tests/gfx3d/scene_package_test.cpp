@@ -209,8 +209,8 @@ TEST_F(ScenePackage, TexturesAreCountedFromTheirHeadersBeforeTheyAreDecoded) {
 }
 
 // A 60-byte package naming a valid 32 KB PNG of 16384 x 16384 blank 1-bit
-// pixels took 1 GB and 10 s before refusing it; it is refused from the
-// PNG's header, within 64 MB.
+// pixels: decoding the PNG would take 1 GB and 10 s; it is refused from
+// the PNG's header, within 64 MB.
 TEST(ScenePackageCost, AHugeTextureIsRefusedBeforeItIsDecoded) {
   const std::string dir = qvl_test::temp_dir();
   qvl_test::write_file(dir + "blank.png", hostile::png_blank(16384, 16384, 0, 1, 9));
@@ -228,8 +228,8 @@ TEST(ScenePackageCost, AHugeTextureIsRefusedBeforeItIsDecoded) {
             std::string::npos);
 }
 
-// Packages of 2 KB PNGs: three of 4097 x 4097 took 1,163 MB (pixels were
-// weighed, not the 8192 x 8192 texels each makes). Three of 4096 x 4096
+// Packages of 2 KB PNGs: three of 4097 x 4097 fit a budget of pixels yet
+// take 1,163 MB, since each makes 8192 x 8192 texels. Three of 4096 x 4096
 // are the most a package may hold and load; a fourth, or three of 4097,
 // refuse the package before the one past the budget is decoded.
 TEST(ScenePackageCost, TexturesAreWeighedAsTheTexelsTheyMake) {

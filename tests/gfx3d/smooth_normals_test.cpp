@@ -60,7 +60,8 @@ TEST(SmoothNormals, WeldingSharesRepeatedCorners) {
 }
 
 TEST(SmoothNormals, WeldingKeepsDistinctPositionsApart) {
-  // Keys that mixed the coordinates into one number took these for one.
+  // Positions a key mixing the coordinates into one number would take for
+  // one.
   MeshObjectX m;
   add_run(m, kRunList, {{256, 0, 0}, {257, 0, 0}, {256, 1, 0}});
   add_run(m, kRunList, {{0, 1, 0}, {0, 1, 1}, {0, 2, 0}});

@@ -146,9 +146,9 @@ TEST(Movie, MissingFilesAndOverlongNamesGive3) {
 
 namespace {
 
-// A 35-byte GIF declaring a 16000 x 16000 screen took 2.1 GB in the
-// decoder and renderer before it played as a blank movie (8000 x 8000:
-// 630 MB). The decoder refuses frames past 4096 x 4096 from the sizes the
+// A 35-byte GIF declaring a 16000 x 16000 screen takes 2.1 GB in the
+// decoder and renderer to play as a blank movie (8000 x 8000: 630 MB).
+// The decoder refuses frames past 4096 x 4096 from the sizes the
 // file declares: the movie gives 3 with the reason in the error log, within
 // 400 MB, and a frame at the limit still plays.
 TEST(Movie, FramesPastTheLimitAreRefusedFromTheirDeclaredSize) {
