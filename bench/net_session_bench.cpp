@@ -20,7 +20,6 @@
 #include "bench/session_peer.h"
 #include "net/net_session.h"
 #include "net/session_commands.h"
-#include "net/session_thread.h"
 
 namespace {
 
@@ -174,10 +173,9 @@ struct SilentMachine {
 };
 
 // The same text while 30 machines stall: texts to everybody fill their
-// sockets and leave more waiting at the host, a quarter of what would make
-// the host hold their sender back. The host drops a machine whose queue
-// has not moved for 2 s, so the measured texts are few, all within that
-// time.
+// sockets and leave more waiting at the host, far from what would make the
+// host hold their sender back. The host drops a machine that took too
+// little for 15 s, so the measured texts are few, all within that time.
 void BM_SessionTextLatencyWhile30Stall(benchmark::State& state) {
   constexpr int kStalled = 30;
   HostedSession session;
@@ -192,7 +190,7 @@ void BM_SessionTextLatencyWhile30Stall(benchmark::State& state) {
   }
   // Texts go out until the host holds them for every machine: how much
   // the machines' sockets take varies with the kernel's buffer tuning.
-  const int64_t waiting = int64_t{kStalled} * (qvl_session::kReceiverHoldLimit / 4);
+  const int64_t waiting = int64_t{kStalled} * (32 << 10);
   const BasicString big(std::string(1024, 'f').c_str());
   for (int64_t held = 0; held < waiting;) {
     if (qvl_net_session_send_text(101, 0, big) != 1) {

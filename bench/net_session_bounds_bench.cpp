@@ -127,7 +127,8 @@ void reset_peak_rss() {
 // A memory benchmark's run: a hosted session with a player ("idle") whose
 // program reads nothing, the process's memory before the machines come
 // (read before the peak is reset, so the reset starts from it) and the
-// time since they began.
+// time since they began. The machines come once the player counts as not
+// read (a player counts as read for a while after it is added).
 struct MemoryRun {
   HostedSession session;
   bool ok = session.ok && qvl_net_session_add_player(BasicString("idle")) != 0;
@@ -136,6 +137,7 @@ struct MemoryRun {
 
   MemoryRun() {
     if (!ok) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPlayerUnreadMs + 500));
     rss_before = rss_mib("VmRSS:");
     reset_peak_rss();
     t0 = std::chrono::steady_clock::now();
