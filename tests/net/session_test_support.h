@@ -3,6 +3,7 @@
 // the other machine over loopback.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -152,12 +153,29 @@ struct LineChannel {
   }
 };
 
+// Waits until this process runs no thread but the calling one, at most
+// 10 s: a detached session thread of an earlier test may still be ending.
+// A fork while another thread holds a lock of the sanitizers' allocator
+// leaves the child waiting on that lock for ever.
+inline void wait_until_alone() {
+  for (int tries = 0; tries < 1000; ++tries) {
+    int threads = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+      while (dirent* e = readdir(tasks)) threads += e->d_name[0] != '.';
+      closedir(tasks);
+    }
+    if (threads <= 1) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 // The other machine: a forked process with its own session record that
 // runs body and tells the test what it saw, line by line. Fork before this
 // process starts any thread of its own.
 class PeerProcess {
  public:
   explicit PeerProcess(const std::function<void(LineChannel&)>& body) {
+    wait_until_alone();
     int down[2], up[2];
     if (pipe(down) != 0 || pipe(up) != 0) return;
     pid_ = fork();
