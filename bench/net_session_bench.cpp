@@ -154,22 +154,12 @@ BENCHMARK(BM_SessionTextLatency)->UseRealTime()->Unit(benchmark::kMicrosecond);
 // receive window kept small.
 struct SilentMachine {
   static constexpr int kWindow = 4096;
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  explicit SilentMachine(int port) {
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kWindow, sizeof kWindow);
-    bench_loopback_source(fd);
-    sockaddr_in at = LoopbackTcp::loopback(port);
-    const std::vector<uint8_t> announce = bench_announce_wire("silent");
-    const auto n = static_cast<ssize_t>(announce.size());
-    char id[kPacketHeaderSize];
-    ok_ = connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-          send(fd, announce.data(), announce.size(), 0) == n && bench_read_exactly(fd, id, sizeof id);
+  int fd;
+  explicit SilentMachine(int port) : fd(bench_join(port, 1, nullptr, kWindow)) {}
+  ~SilentMachine() {
+    if (fd >= 0) close(fd);
   }
-  ~SilentMachine() { close(fd); }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = false;
+  bool ok() const { return fd >= 0; }
 };
 
 // The same text while 30 machines stall: texts to everybody fill their

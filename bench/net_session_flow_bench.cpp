@@ -32,15 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSmallText = 100;
 
-bool send_all(int fd, const uint8_t* data, size_t n) {
-  for (size_t at = 0; at < n;) {
-    ssize_t r = send(fd, data + at, n - at, MSG_NOSIGNAL);
-    if (r <= 0) return false;
-    at += static_cast<size_t>(r);
-  }
-  return true;
-}
-
 // Counts the whole packets of a stream of text packets.
 struct PacketCounter {
   Bytes pending;
@@ -58,26 +49,16 @@ struct PacketCounter {
   }
 };
 
-// A joined machine with one player over a plain socket: its id, and the
-// texts it read.
+// A joined machine with one player over a plain socket, and its id.
 struct BenchMachine {
-  int fd = -1;
-  uint16_t id = 0;
-  explicit BenchMachine(int port, int receive_buffer = 0) {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (receive_buffer > 0)
-      setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-    bench_loopback_source(fd);
-    sockaddr_in at = LoopbackTcp::loopback(port);
-    const Bytes announce = bench_announce_wire("machine");
-    uint8_t answer[kPacketHeaderSize];
-    if (connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-        send_all(fd, announce.data(), announce.size()) &&
-        bench_read_exactly(fd, answer, sizeof answer))
-      id = static_cast<uint16_t>(answer[3] | answer[4] << 8);
+  uint16_t id = 0;  // before fd: the join sets it
+  int fd;
+  explicit BenchMachine(int port, int receive_buffer = 0)
+      : fd(bench_join(port, 1, &id, receive_buffer)) {}
+  ~BenchMachine() {
+    if (fd >= 0) close(fd);
   }
-  ~BenchMachine() { close(fd); }
-  bool ok() const { return id != 0; }
+  bool ok() const { return fd >= 0; }
 };
 
 Bytes texts_to_everybody(uint16_t from, int count, int size) {
@@ -114,7 +95,7 @@ void BM_SessionFourSendToEverybody(benchmark::State& state) {
       BenchMachine* machine = m.get();
       threads.emplace_back([machine, count] {
         const Bytes all = texts_to_everybody(machine->id, count, kSmallText);
-        send_all(machine->fd, all.data(), all.size());
+        bench_send_all(machine->fd, all.data(), all.size());
       });
       threads.emplace_back([machine, each, &lost, t0] {
         PacketCounter got;
@@ -180,7 +161,7 @@ void BM_PlainTcpFourSendToEverybody(benchmark::State& state) {
         constexpr size_t kPiece = 64 << 10;
         for (size_t at = 0; at < all.size(); at += kPiece)
           for (int b = 0; b < 4; ++b)
-            if (b != a) send_all(ends[a][b], all.data() + at, std::min(kPiece, all.size() - at));
+            if (b != a) bench_send_all(ends[a][b], all.data() + at, std::min(kPiece, all.size() - at));
       });
       threads.emplace_back([a, each, &ends, &lost, t0] {
         pollfd polled[3];
@@ -246,7 +227,7 @@ class Traffic {
   void send_paced(BenchMachine& m) {
     const Bytes three = texts_to_everybody(m.id, 3, 1000);
     for (auto next = Clock::now(); !stop_; next += std::chrono::milliseconds(50)) {
-      if (!send_all(m.fd, three.data(), three.size())) return;
+      if (!bench_send_all(m.fd, three.data(), three.size())) return;
       std::this_thread::sleep_until(next);
     }
   }
