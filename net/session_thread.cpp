@@ -399,9 +399,7 @@ int SessionThread::write(Connection& c, bool& may_write) {
   for (int round = 0; round < 4 && !c.out.empty(); ++round) {
     int room = c.out.size();
     if (joined) {
-      const int not_sent = qvl_net_not_sent(c.slot);
-      if (not_sent > 0) room = std::min(room, kSocketUnsentLimit - not_sent);
-      else room = std::min(room, kSocketUnsentLimit);
+      room = std::min(room, kSocketUnsentLimit - std::max(qvl_net_not_sent(c.slot), 0));
       if (room <= 0) break;
     }
     const int n = qvl_net_send_available(c.slot, c.out.data(), room);
