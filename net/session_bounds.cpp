@@ -7,9 +7,9 @@
 // all of them, so a receiver that falls behind for a while catches up
 // without slowing anybody. Past a connection's amount, every connection
 // with packets in its queue is not read; past the total, every connection
-// whose packets fill the queues above an equal share of it. Their sockets
-// fill and TCP's flow control slows their senders; nobody is dropped for
-// sending.
+// whose packets fill the queues above an equal share of it (less what one
+// pass may add). Their sockets fill and TCP's flow control slows their
+// senders; nobody is dropped for sending.
 //
 // What a receiver takes is what left the host for it: the bytes written
 // to its socket less what the socket still holds (at most
@@ -206,7 +206,9 @@ void SessionThread::choose_reads(bool memory_full) {
       }
     }
     if (total_passed) {
-      const int64_t share = kJoinedTotal / static_cast<int64_t>(tally.size());
+      // Less a pass's budget, which one pass may add: so no source ends a
+      // pass above its share.
+      const int64_t share = kJoinedTotal / static_cast<int64_t>(tally.size()) - kPassBudget;
       for (const auto& [source, bytes] : tally)
         if (bytes > share && !contains(held, source)) held.push_back(source);
     }

@@ -26,7 +26,8 @@ constexpr int kPassBudget = 1 << 20;
 constexpr int64_t kJoinedAmount = 16 << 20;
 // What the host holds for all joined connections together: past it, each
 // connection whose packets fill the queues above an equal share of it
-// (among the connections with packets in them) is not read either.
+// (among the connections with packets in them), less what one pass may
+// add, is not read either.
 constexpr int64_t kJoinedTotal = 128 << 20;
 // No queue but the host's own ever holds more than this, whatever one
 // pass brings: the bounds are looked at before the reads, so a queue at

@@ -115,11 +115,11 @@ std::unique_ptr<RawMachine> crowd(int port, int count, int receive_buffer) {
 
 // One write of texts to everybody from a machine among machines of 256
 // players each, none of which reads: the copies are queued a pass's
-// budget at a time, the host holds no more than its amount for each, the
-// writer is slowed rather than dropped, and the machines that read
-// nothing leave.
+// budget at a time, the host holds no more than its total for all of them
+// (each would take more than its amount), the writer is slowed rather
+// than dropped, and the machines that read nothing leave.
 TEST(SessionFlood, OneWriteToEverybodyIsSlowedAndTheMachinesThatDoNotReadLeave) {
-  constexpr int kMachines = 4;
+  constexpr int kMachines = 10;
   constexpr int kPlayers = kMaxPlayersPerConnection;
   constexpr int kSmallWindow = 4096;
   HostedSession host;
@@ -153,7 +153,7 @@ TEST(SessionFlood, OneWriteToEverybodyIsSlowedAndTheMachinesThatDoNotReadLeave) 
   write.join();
   EXPECT_EQ(left, others);
   EXPECT_EQ(qvl_net_session_player_count(), kPlayers);
-  EXPECT_LE(held_peak(*host.record.s), kMachines * qvl_session::kQueueHardLimit);
+  EXPECT_LE(held_peak(*host.record.s), qvl_session::kJoinedTotal + 2 * qvl_session::kPassBudget);
 }
 
 // A machine sends texts to everybody at full speed while two machines read
@@ -200,6 +200,54 @@ TEST(SessionFlood, TheFlooderIsSlowedAndTheReadersStay) {
   EXPECT_TRUE(round_trip(flooder));
   EXPECT_TRUE(departures().empty());
   EXPECT_EQ(qvl_net_session_player_count(), 3);
+}
+
+// Four machines write texts to everybody at full speed and take what
+// they get, while eight take theirs alike, but slowly: once the host holds
+// its total for all of them, the writers are slowed, the host holds no
+// more than that, and nobody is dropped.
+TEST(SessionFlood, PastTheTotalTheWritersAreSlowedAndNobodyLeaves) {
+  constexpr int kWriters = 4;
+  constexpr int kReaders = 8;
+  constexpr int kSmallWindow = 4096;
+  HostedSession host;
+  ASSERT_TRUE(host.ok);
+  auto writers = join_machines(host.port, kWriters, "writer");
+  auto readers = join_machines(host.port, kReaders, "reader", kSmallWindow);
+  ASSERT_FALSE(testing::Test::HasFailure());
+  // What the writers send would have the host hold twice its total.
+  const int texts = static_cast<int>(2 * qvl_session::kJoinedTotal /
+                                     (kWriters * (kWriters + kReaders - 1) * 1031)) + 1;
+  std::vector<int> fds;
+  for (auto& w : writers) fds.push_back(w->fd);
+  ReaderThread draining(fds, [](int, const NetPacket&) {});
+  std::atomic<bool> stop{false};
+  std::thread slow([&] {
+    std::vector<uint8_t> piece(4096);
+    while (!stop) {
+      for (auto& r : readers) recv(r->fd, piece.data(), piece.size(), MSG_DONTWAIT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  std::vector<std::thread> writing;
+  for (auto& w : writers) {
+    RawMachine* m = w.get();
+    writing.emplace_back([m, texts] {
+      const Bytes all = qvl_test::text_burst(m->id, kPlayerIdAll, texts,
+                                             [](int) { return std::string(1024, 'w'); });
+      qvl_test::send_all(m->fd, all.data(), all.size());  // gives up when held 10 s
+    });
+  }
+  EXPECT_TRUE(wait_for(60, [&] {
+    return held_peak(*host.record.s) >= qvl_session::kJoinedTotal - qvl_session::kJoinedAmount;
+  }));
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_LE(held_peak(*host.record.s), qvl_session::kJoinedTotal + 2 * qvl_session::kPassBudget);
+  EXPECT_TRUE(departures().empty());
+  stop = true;
+  slow.join();
+  for (auto& w : writers) shutdown(w->fd, SHUT_RDWR);
+  for (auto& t : writing) t.join();
 }
 
 // --- Ids and places ---------------------------------------------------------------------

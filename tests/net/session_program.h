@@ -72,14 +72,17 @@ struct ReaderLog {
     longest_delay_us = std::max(longest_delay_us, steady_us() - sent_us);
   }
   // "all" when every one of the texts each sender had taken (sent) came, in
-  // order; "newest N" when a run of each sender's newest came, N in all;
-  // else what went wrong.
+  // order; "newest N" when a run of each sender's newest came (none, for a
+  // sender whose texts were all older), N in all; else what went wrong.
   std::string summary(const std::map<int, int>& sent) const {
     bool all = true;
     for (const auto& [sender, count] : sent) {
       auto it = from.find(sender);
       if (count == 0) continue;
-      if (it == from.end()) return "none from " + std::to_string(sender);
+      if (it == from.end()) {
+        all = false;
+        continue;
+      }
       const FromSender& f = it->second;
       if (f.broken || f.next != count) {
         return "from " + std::to_string(sender) + " " + std::to_string(f.first) + " to " +
@@ -90,6 +93,7 @@ struct ReaderLog {
     }
     for (const auto& [sender, f] : from)
       if (!sent.count(sender)) return "a text from " + std::to_string(sender);
+    if (texts == 0) return "none";
     return all ? "all" : "newest " + std::to_string(texts);
   }
 };
@@ -99,9 +103,9 @@ struct ReaderLog {
 // (0: until count went). Reads: nothing for pause_ms, then `read` texts a
 // loop (0: all that wait) for read_ms (0: throughout; after it, all that
 // wait), only every read_every_ms when that is set. A loop lasts at least
-// loop_ms. It ends once it sends no more and expect
-// texts came (0: none is expected) or none came for quiet_ms, or when the
-// test says "stop"; with until_dropped, once is_running is 0.
+// loop_ms. It ends once it sends no more and expect texts came (0: none is
+// expected) or none came for quiet_ms, or when the test says "stop"; with
+// until_dropped, once is_running is 0.
 struct ProgramPlan {
   int to = 0;
   int size = 200;
