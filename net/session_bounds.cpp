@@ -8,8 +8,9 @@
 // without slowing anybody. Past a connection's amount, every connection
 // with packets in its queue is not read; past the total, every connection
 // whose packets fill the queues above an equal share of it (less what one
-// pass may add). Their sockets fill and TCP's flow control slows their
-// senders; nobody is dropped for sending.
+// pass may add), and a pass queues no more than a budget past the total.
+// Their sockets fill and TCP's flow control slows their senders; nobody is
+// dropped for sending.
 //
 // What a receiver takes is what left the host for it: the bytes written
 // to its socket less what the socket still holds (at most
@@ -191,9 +192,11 @@ void SessionThread::choose_reads(bool memory_full) {
     past_amount |= c.out.held() > kJoinedAmount;
   }
   // The connections with packets in a queue past its amount, and past the
-  // total those whose packets fill the queues above an equal share.
+  // total those whose packets fill the queues above an equal share; and
+  // past it, the pass queues no more than the total and one budget.
   std::vector<uint32_t> held;
   const bool total_passed = total > kJoinedTotal;
+  if (total_passed) pass_.budget = std::max<int64_t>(0, kJoinedTotal + kPassBudget - total);
   if (past_amount || total_passed) {
     SourceTally tally;
     for (int i = 0; i < joined_count_; ++i) {

@@ -108,6 +108,9 @@ class PacketAssembler {
   int pending() const { return end_ - start_; }
   // Whether next() would give a packet (or find the stream broken).
   bool ready() const;
+  // The type of the packet next() would give; only when ready() and the
+  // stream is not broken.
+  uint8_t next_type() const { return bytes_[static_cast<size_t>(start_)]; }
 
  private:
   std::vector<uint8_t> bytes_;

@@ -219,7 +219,9 @@ bool SessionThread::handle_waiting(Connection& c, bool budgeted) {
     SessionLock hold(s_);
     broken_.clear();
     if (c.fan.active && !c.doomed()) qvl_net_session_fan_out(s_, c.fan, sender_, broken_);
-    while (!c.fan.active && !c.doomed() && (!budgeted || budget() > 0)) {
+    // Out of budget, only what queues a few bytes goes on: no text.
+    while (!c.fan.active && !c.doomed() &&
+           (!budgeted || budget() > 0 || (c.in.ready() && c.in.next_type() != kPacketText))) {
       const int got = c.in.next(message_.packet);
       if (got == 0) break;
       if (got < 0) {
@@ -334,8 +336,11 @@ bool SessionThread::serve_joined(int server, bool accept) {
     const int i = (next_read_ + k) % count;
     Connection& c = joined_[i];
     if (c.doomed()) continue;
-    if (budget() <= 0) {
-      next_read_ = i;  // the next pass goes on from here
+    // The budget went in this pass: the next pass goes on from here. (A
+    // pass that began with none, the host holding its total, still reads
+    // what queues no text.)
+    if (budget() <= 0 && pass_.budget > 0) {
+      next_read_ = i;
       return active;
     }
     if (pass_.held[i]) {

@@ -16,7 +16,8 @@ namespace qvl_session {
 
 constexpr int kMaxJoined = 128;
 // Bytes a pass queues for the joined connections before it reads no more
-// and a text to everybody waits for the next pass.
+// and a text to everybody waits for the next pass. Past kJoinedTotal a
+// pass queues only what is left of the total and one budget.
 constexpr int kPassBudget = 1 << 20;
 // What the host holds for one joined connection (its queue, counted with
 // kPacketCost a packet): past it, every connection with packets in that
@@ -149,10 +150,12 @@ struct Pass {
   int looked_at = 0;  // the joined connections the look covered
   bool readable[kMaxJoined] = {};
   bool writable[kMaxJoined] = {};
-  // What it did: the bytes it queued for joined connections (its budget),
-  // the bytes written to the own connection and not yet read back, and
-  // whether the machine's own memory reached its bound while it read.
-  int queued = 0;
+  // What it did: the bytes it may queue for joined connections and those
+  // it queued, the bytes written to the own connection and not yet read
+  // back, and whether the machine's own memory reached its bound while it
+  // read.
+  int64_t budget = kPassBudget;
+  int64_t queued = 0;
   int own_sent = 0;
   bool memory_full = false;
   bool active = false;
@@ -187,7 +190,7 @@ class SessionThread {
   // For ThreadSender.
   int queue_for(int slot, const NetPacket& packet, uint32_t source);
   void queue_for_host(const NetPacket& packet) { client_.out.push(packet, kProgramSource); }
-  int64_t budget() const { return kPassBudget - pass_.queued; }
+  int64_t budget() const { return pass_.budget - pass_.queued; }
   bool take_new_id(int slot);
   // With the lock held.
   bool reads(const NetPlayer& player) const;

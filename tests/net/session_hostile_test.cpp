@@ -205,7 +205,8 @@ TEST(SessionFlood, TheFlooderIsSlowedAndTheReadersStay) {
 // Four machines write texts to everybody at full speed and take what
 // they get, while eight take theirs alike, but slowly: once the host holds
 // its total for all of them, the writers are slowed, the host holds no
-// more than that, and nobody is dropped.
+// more than that, nobody is dropped, and a machine with nothing in the
+// queues still joins.
 TEST(SessionFlood, PastTheTotalTheWritersAreSlowedAndNobodyLeaves) {
   constexpr int kWriters = 4;
   constexpr int kReaders = 8;
@@ -241,6 +242,8 @@ TEST(SessionFlood, PastTheTotalTheWritersAreSlowedAndNobodyLeaves) {
   EXPECT_TRUE(wait_for(60, [&] {
     return held_peak(*host.record.s) >= qvl_session::kJoinedTotal - qvl_session::kJoinedAmount;
   }));
+  RawMachine late(host.port);
+  EXPECT_TRUE(late.join("late"));
   std::this_thread::sleep_for(std::chrono::seconds(3));
   EXPECT_LE(held_peak(*host.record.s), qvl_session::kJoinedTotal + 2 * qvl_session::kPassBudget);
   EXPECT_TRUE(departures().empty());
