@@ -374,8 +374,8 @@ struct ProgramSession {
 };
 
 // The programs that stayed (running, and no departure at the host), the
-// texts each sender had taken, and what the figures are: the longest send
-// call and the refused sends of each sender.
+// texts each sender had taken and the refused sends in all; prints each
+// program's figures (its longest send call, its longest delay of a text).
 void count_programs(ProgramSession& session, const std::vector<ProgramReport>& r, Outcome& out,
                     std::map<int, int>& sent) {
   const std::set<int> left(r[0].left.begin(), r[0].left.end());
@@ -392,8 +392,8 @@ void count_programs(ProgramSession& session, const std::vector<ProgramReport>& r
   out.got["refused"] = std::to_string(refused);
 }
 
-// What the program at index got of the texts the others took: "all", or
-// what was missing.
+// What a program got of the texts the others took: "all", or what was
+// missing.
 std::string got_from_others(const ProgramReport& r, int own_id, const std::map<int, int>& sent) {
   std::map<int, int> others = sent;
   others.erase(own_id);
