@@ -20,7 +20,6 @@
 #include "bench/session_peer.h"
 #include "net/net_session.h"
 #include "net/session_commands.h"
-#include "net/session_thread.h"
 
 namespace {
 
@@ -155,29 +154,18 @@ BENCHMARK(BM_SessionTextLatency)->UseRealTime()->Unit(benchmark::kMicrosecond);
 // receive window kept small.
 struct SilentMachine {
   static constexpr int kWindow = 4096;
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  explicit SilentMachine(int port) {
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kWindow, sizeof kWindow);
-    bench_loopback_source(fd);
-    sockaddr_in at = LoopbackTcp::loopback(port);
-    const std::vector<uint8_t> announce = bench_announce_wire("silent");
-    const auto n = static_cast<ssize_t>(announce.size());
-    char id[kPacketHeaderSize];
-    ok_ = connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-          send(fd, announce.data(), announce.size(), 0) == n && bench_read_exactly(fd, id, sizeof id);
+  int fd;
+  explicit SilentMachine(int port) : fd(bench_join(port, 1, nullptr, kWindow)) {}
+  ~SilentMachine() {
+    if (fd >= 0) close(fd);
   }
-  ~SilentMachine() { close(fd); }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = false;
+  bool ok() const { return fd >= 0; }
 };
 
 // The same text while 30 machines stall: texts to everybody fill their
-// sockets and leave more waiting at the host, a quarter of what would make
-// the host hold their sender back. The host drops a machine whose queue
-// has not moved for 2 s, so the measured texts are few, all within that
-// time.
+// sockets and leave more waiting at the host, far from what would make the
+// host hold their sender back. The host drops a machine that took too
+// little for 15 s, so the measured texts are few, all within that time.
 void BM_SessionTextLatencyWhile30Stall(benchmark::State& state) {
   constexpr int kStalled = 30;
   HostedSession session;
@@ -192,7 +180,7 @@ void BM_SessionTextLatencyWhile30Stall(benchmark::State& state) {
   }
   // Texts go out until the host holds them for every machine: how much
   // the machines' sockets take varies with the kernel's buffer tuning.
-  const int64_t waiting = int64_t{kStalled} * (qvl_session::kReceiverHoldLimit / 4);
+  const int64_t waiting = int64_t{kStalled} * (32 << 10);
   const BasicString big(std::string(1024, 'f').c_str());
   for (int64_t held = 0; held < waiting;) {
     if (qvl_net_session_send_text(101, 0, big) != 1) {

@@ -35,32 +35,6 @@ constexpr int kTextBytes = 64;
 constexpr int kTextsPerBatch = 1000;
 constexpr int kPlayersPerMachine = 256;
 
-bool send_all(int fd, const Bytes& bytes) {
-  for (size_t at = 0; at < bytes.size();) {
-    ssize_t n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    at += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// A machine on a loopback address of its own that announces count players
-// and reads their ids, the first in *first_id; -1 when that fails.
-int machine_with_players(int port, int count, uint16_t* first_id = nullptr) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  bench_loopback_source(fd);
-  sockaddr_in at = LoopbackTcp::loopback(port);
-  const Bytes all = bench_repeated(bench_announce_wire("crowd"), count);
-  Bytes ids(size_t{kPacketHeaderSize} * count);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || !send_all(fd, all) ||
-      !bench_read_exactly(fd, ids.data(), ids.size())) {
-    close(fd);
-    return -1;
-  }
-  if (first_id) *first_id = static_cast<uint16_t>(ids[3] | ids[4] << 8);
-  return fd;
-}
-
 using HostedSession = BenchHostedSession;
 
 // Batches of 64-byte texts from the host's player a to its player b, all
@@ -71,7 +45,7 @@ void BM_SessionTextRateAmongPlayers(benchmark::State& state) {
   HostedSession session;
   std::vector<int> crowd;
   for (int left = others; session.ok && left > 0; left -= kPlayersPerMachine) {
-    const int fd = machine_with_players(session.port, std::min(left, kPlayersPerMachine));
+    const int fd = bench_join(session.port, std::min(left, kPlayersPerMachine));
     if (fd < 0) session.ok = false;
     else crowd.push_back(fd);
   }
@@ -127,7 +101,8 @@ void reset_peak_rss() {
 // A memory benchmark's run: a hosted session with a player ("idle") whose
 // program reads nothing, the process's memory before the machines come
 // (read before the peak is reset, so the reset starts from it) and the
-// time since they began.
+// time since they began. The machines come once the player counts as not
+// read (a player counts as read for a while after it is added).
 struct MemoryRun {
   HostedSession session;
   bool ok = session.ok && qvl_net_session_add_player(BasicString("idle")) != 0;
@@ -136,6 +111,7 @@ struct MemoryRun {
 
   MemoryRun() {
     if (!ok) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPlayerUnreadMs + 500));
     rss_before = rss_mib("VmRSS:");
     reset_peak_rss();
     t0 = std::chrono::steady_clock::now();
@@ -173,13 +149,13 @@ void BM_SessionHostMemoryUnderFlood(benchmark::State& state) {
     int machines = 0;
     while (run.elapsed() < kSeconds) {
       uint16_t id = 0;
-      const int fd = machine_with_players(run.session.port, 1, &id);
+      const int fd = bench_join(run.session.port, 1, &id);
       if (fd < 0) continue;
       ++machines;
       const Bytes block = bench_repeated(bench_wire_of(qvl_net_packet(kPacketText, 101, id)), 8192);
       timeval limit{1, 0};
       setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-      while (run.elapsed() < kSeconds && send_all(fd, block)) texts += 8192;
+      while (run.elapsed() < kSeconds && bench_send_all(fd, block.data(), block.size())) texts += 8192;
       close(fd);
     }
     const int64_t held = run.session.held_peak();
@@ -244,7 +220,7 @@ void BM_SessionBurstToPromptReader(benchmark::State& state) {
   HostedSession session;
   const int reader = qvl_net_session_add_player(BasicString("reader"));
   uint16_t id = 0;
-  const int fd = session.ok && reader != 0 ? machine_with_players(session.port, 1, &id) : -1;
+  const int fd = session.ok && reader != 0 ? bench_join(session.port, 1, &id) : -1;
   if (fd < 0) {
     state.SkipWithError("no session");
     return;
@@ -252,7 +228,7 @@ void BM_SessionBurstToPromptReader(benchmark::State& state) {
   const Bytes burst = burst_of_texts(id, static_cast<uint16_t>(reader));
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    std::thread writer([&] { send_all(fd, burst); });
+    std::thread writer([&] { bench_send_all(fd, burst.data(), burst.size()); });
     int got = 0;
     while (got < kBurstTexts &&
            std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60))
@@ -281,7 +257,7 @@ void BM_SessionBurstPlainTcp(benchmark::State& state) {
   std::vector<char> in(64 << 10);
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    std::thread writer([&] { send_all(pair.client, burst); });
+    std::thread writer([&] { bench_send_all(pair.client, burst.data(), burst.size()); });
     for (size_t got = 0; got < burst.size();) {
       ssize_t n = recv(pair.server, in.data(), in.size(), 0);
       if (n <= 0) break;
@@ -315,7 +291,7 @@ void BM_SessionHostMemoryUnderSwarm(benchmark::State& state) {
       std::vector<int> round;
       for (int m = 0; m < kRound && run.elapsed() < kSeconds; ++m) {
         uint16_t id = 0;
-        const int fd = machine_with_players(run.session.port, 1, &id);
+        const int fd = bench_join(run.session.port, 1, &id);
         if (fd < 0) continue;
         ++machines;
         NetPacket text = qvl_net_packet(kPacketText, kPlayerIdAll, id);

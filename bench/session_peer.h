@@ -1,9 +1,11 @@
 // What the session benchmarks share: a session hosted in the bench process
 // for a benchmark's length, and what their hand-made machines send and
-// read (packets as wire bytes, the announcement of one player, whole reads).
+// read (packets as wire bytes, the announcement of one player, whole
+// writes and reads, a machine that joins with its players).
 #pragma once
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -72,4 +74,35 @@ inline bool bench_read_exactly(int fd, void* into, size_t n) {
     have += static_cast<size_t>(r);
   }
   return true;
+}
+
+// Writes all n bytes; false when the connection ends or fails first.
+inline bool bench_send_all(int fd, const void* data, size_t n) {
+  const auto* at = static_cast<const uint8_t*>(data);
+  for (size_t sent = 0; sent < n;) {
+    ssize_t r = send(fd, at + sent, n - sent, MSG_NOSIGNAL);
+    if (r <= 0) return false;
+    sent += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+// A machine on a loopback address of its own (with that receive buffer,
+// when above 0, kept small) that announces count players and reads their
+// ids, the first in *first_id: its socket, -1 when that fails.
+inline int bench_join(int port, int count, uint16_t* first_id = nullptr, int receive_buffer = 0) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receive_buffer > 0)
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+  bench_loopback_source(fd);
+  sockaddr_in at = LoopbackTcp::loopback(port);
+  const std::vector<uint8_t> all = bench_repeated(bench_announce_wire("machine"), count);
+  std::vector<uint8_t> ids(size_t{kPacketHeaderSize} * static_cast<size_t>(count));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+      !bench_send_all(fd, all.data(), all.size()) || !bench_read_exactly(fd, ids.data(), ids.size())) {
+    close(fd);
+    return -1;
+  }
+  if (first_id) *first_id = static_cast<uint16_t>(ids[3] | ids[4] << 8);
+  return fd;
 }

@@ -4,6 +4,7 @@
 #include "net/net_session.h"
 
 #include <cstring>
+#include <optional>
 
 #include "net/net_resolve.h"
 #include "net/sockets.h"
@@ -19,6 +20,21 @@ constexpr int kAnswerLimitMs = 250 * kAnswerStepMs;
 constexpr int kStopStepMs = 50;
 constexpr int kSessionListenBacklog = 128;
 
+// A wait of the program's inside a session call, for the length of a
+// scope: the program's clock stands still meanwhile, so the wait is not
+// time in which its players went unread. Made and ended with the lock
+// held.
+class ProgramWait {
+ public:
+  explicit ProgramWait(NetSession& s) : s_(s) { s_.begin_wait(qvl_os_clock_ms()); }
+  ~ProgramWait() { s_.end_wait(qvl_os_clock_ms()); }
+  ProgramWait(const ProgramWait&) = delete;
+  ProgramWait& operator=(const ProgramWait&) = delete;
+
+ private:
+  NetSession& s_;
+};
+
 // Waits under the lock until done() holds, at most limit_ms; true as soon
 // as it holds. The session thread wakes the waiter whenever it hands out
 // ids or answers and when it ends, so a wait lasts as long as the answer
@@ -27,6 +43,7 @@ template <class Done>
 bool wait_until(NetSession& s, int step_ms, int limit_ms, Done done) {
   const double deadline = qvl_os_clock_ms() + limit_ms;
   SessionLock hold(s);
+  ProgramWait waiting(s);
   for (;;) {
     if (done()) return true;
     const double left = deadline - qvl_os_clock_ms();
@@ -181,7 +198,7 @@ uint16_t NetSession::add_player(const char* name) {
     p->id = kPlayerIdUnannounced;
     p->query = name ? 0 : 1;
     qvl_net_copy_name(p->name, name ? name : "query");
-    p->read_at = qvl_os_clock_ms();
+    p->read_at = program_clock(qvl_os_clock_ms());  // read from when it is added
     mine = local_players.tail;
   }
   wake_thread();
@@ -303,6 +320,7 @@ bool NetSession::queue_for_host_locked(const NetPacket& packet, bool wait) {
   const int payload = packet.length < kPacketMaxPayload ? packet.length : kPacketMaxPayload;
   const int size = kPacketHeaderSize + payload;
   const double deadline = qvl_os_clock_ms() + (hosting ? kHostSendWaitMs : kSessionStallLimitMs);
+  std::optional<ProgramWait> waiting;
   for (;;) {
     if (!running || stop_requested) return false;
     if (outbox.size() + client_backlog + size <= kSessionQueueLimit) break;
@@ -311,6 +329,7 @@ bool NetSession::queue_for_host_locked(const NetPacket& packet, bool wait) {
     // counts as stalled.
     const double left = deadline - qvl_os_clock_ms();
     if (!wait || client_stalled || left <= 0) return false;
+    if (!waiting) waiting.emplace(*this);
     ++room_waiters;
     qvl_sys_mutex_wait(&lock, left < kAnswerStepMs ? static_cast<int>(left) + 1 : kAnswerStepMs);
     --room_waiters;

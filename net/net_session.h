@@ -19,10 +19,10 @@
 // never closes what the thread is still using, and the main thread frees
 // the record only after that.
 //
-// What the thread may hold is bounded: per connection, per local player
-// (kPlayerTextLimit, kPlayerTextBytes) and in all (kSessionMemoryLimit);
-// net/session_bounds.cpp says whose reading is held back, and whom it
-// drops, past a bound.
+// What the thread may hold is bounded: per joined connection and for all
+// of them on the host, and on every machine its players' texts with its
+// queue to the host (kSessionMemoryLimit); net/session_bounds.cpp says
+// whose reading is held back, and whom it drops, past a bound.
 #pragma once
 
 #include <cstdint>
@@ -40,37 +40,36 @@
 // The bytes that may wait to go out on the connection to the host: past
 // it the program's sends wait for room, then are refused.
 constexpr int kSessionQueueLimit = 1 << 20;
-// A connection whose waiting bytes have not moved for this long counts as
-// stalled: a joined machine is dropped, and the program's sends to a
-// stalled host are refused at once instead of waiting for room.
+// A program's send waits for room at most this long; once the host has
+// taken nothing of what waits for it for this long, a send is refused at
+// once instead.
 constexpr int kSessionStallLimitMs = 2000;
-// On the host a full queue means that a joined machine reads the
-// program's texts more slowly than the program sends them: the send waits
-// as long as it takes the host to drop a machine that does not read.
+// On the host a full queue means that the host holds its own program's
+// sends back for a joined machine that has not taken its texts yet: the
+// send waits longer there.
 constexpr int kHostSendWaitMs = 6000;
-// The texts that may wait for one local player until its program reads
-// them, by count and by cost (a text costs its length and 16 bytes). Past
-// either, a player the program reads holds the machine's reading back
-// until it has read some (so it loses nothing, and the senders are
-// slowed), and a player it has not read for kPlayerUnreadMs loses its
-// oldest texts. What one pass brings beyond the bound is kept up to twice
-// the bound.
+// A local player counts as read from when it is added, and while its
+// program asked for its texts within this time, not counting the time the
+// program spent waiting inside the session's calls. A player that is read
+// gets every text, bounded only by kSessionMemoryLimit; one that is not
+// keeps its newest texts up to kPlayerTextLimit texts and kPlayerTextBytes
+// of cost (a text costs its length and 16 bytes).
+constexpr int kPlayerUnreadMs = 12000;
 constexpr int kPlayerTextLimit = 4096;
 constexpr int64_t kPlayerTextBytes = 4 << 20;
-constexpr int kPlayerUnreadMs = 1000;
 
-// Whether a player's waiting texts are at their bound (limit texts, bytes
-// of cost) for one more text of cost extra. The thread lets a player its
-// program reads go up to twice the bound within a pass, hence the bound
-// as parameters.
-inline bool qvl_net_texts_at_bound(const TextQueue& texts, int64_t extra = 0,
-                                   int limit = kPlayerTextLimit,
-                                   int64_t bytes = kPlayerTextBytes) {
-  return texts.count() >= limit || texts.cost() + extra > bytes;
+// Whether a player's waiting texts are at their bound for one more text of
+// cost extra.
+inline bool qvl_net_texts_at_bound(const TextQueue& texts, int64_t extra = 0) {
+  return texts.count() >= kPlayerTextLimit || texts.cost() + extra > kPlayerTextBytes;
 }
-// What the session thread may hold in all, in the queues of every
-// connection and the texts waiting for the local players: past it the
-// thread reads no more until some went out.
+// What one machine holds for itself: the texts waiting for its players and
+// what waits to go to its host (on the host, also on its connection to
+// itself). Past it the machine reads no more of what brings texts (a
+// joined machine: its host; the host: the joined machines) until the
+// program has read some, and the players not read lose their oldest texts
+// first. The host's queues for the joined machines have bounds of their
+// own (net/session_thread.h).
 constexpr int64_t kSessionMemoryLimit = 32 << 20;
 // The departures a host keeps for its program; past it the oldest go.
 constexpr int kLeftPlayersKept = 4096;
@@ -104,7 +103,10 @@ struct NetSession {
   uint8_t running;  // 1 while the session thread runs
   uint8_t accept_new;  // the host takes new connections and players
   CheckedMutex* lock;
-  ChainList<NetMessage> received;  // packets for qvl_net_session_dispatch
+  // Packets read and not handled yet: the thread handles each packet as it
+  // reads it, so this stays empty unless a tool fills it itself; the
+  // shutdown empties it.
+  ChainList<NetMessage> received;
   ChainList<NetMessage> replies;   // answers that wait for a request
   ChainList<PlayerLeftEvent> left_players;
   // Set while one thread is stopping the session, so a second one does not
@@ -135,6 +137,12 @@ struct NetSession {
   int32_t client_backlog;
   uint8_t client_stalled;
   int32_t room_waiters;
+  // The program's calls waiting inside the session now (for room, an
+  // answer, an id), since when one has, and the time they waited in all:
+  // the program's clock stands still meanwhile. Under the lock.
+  int32_t waiting_calls;
+  double waits_began;
+  double waited_ms;
 
   // The idle state the start-up creates, with its lock.
   void init_idle();
@@ -191,8 +199,9 @@ struct NetSession {
   int send_remove_player(uint16_t id);
   // Queues a whole packet for the host. While the queue is full it waits
   // for room, at most kSessionStallLimitMs (on the host kHostSendWaitMs)
-  // and not at all once the host has stalled; false when the packet was not queued. The second with the
-  // lock held, which it keeps (but lets go while it waits).
+  // and not at all once the host has stalled; false when the packet was
+  // not queued. The second with the lock held, which it keeps (but lets
+  // go while it waits).
   bool queue_for_host(const NetPacket& packet);
   bool queue_for_host_locked(const NetPacket& packet, bool wait);
   // Owes the host's answer to a request just queued (awaited or a marker
@@ -220,6 +229,15 @@ struct NetSession {
 
   // Reads a flag under the lock.
   int locked_read(const uint8_t& field);
+
+  // The program's clock: the session's clock (qvl_os_clock_ms, now) less
+  // the time the program spent waiting inside the session's calls, so that
+  // such a wait never counts as time its players went unread. With the
+  // lock held.
+  double program_clock(double now) const;
+  // A call of the program begins or ends its wait. With the lock held.
+  void begin_wait(double now);
+  void end_wait(double now);
 };
 
 // Holds the session's lock for a scope.

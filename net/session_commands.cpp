@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kEndResult = 101;
 constexpr int kNameRoom = 256;  // 255 characters and the NUL
-constexpr char kNoData[] = "NO_DATA";
 
 int32_t g_last_sender = 0;
 
@@ -43,9 +42,10 @@ int qvl_net_session_is_running() {
 int qvl_net_session_allow_join(int flag) {
   if (!qvl_net_session) return 0;
   NetSession& s = *qvl_net_session;
-  qvl_sys_mutex_lock(&s.lock);
-  s.accept_new = flag != 0 ? 1 : 0;
-  qvl_sys_mutex_unlock(&s.lock);
+  {
+    SessionLock hold(s);
+    s.accept_new = flag != 0 ? 1 : 0;
+  }
   s.wake_thread();  // a machine that waits to be accepted is taken now
   return 0;
 }
@@ -71,18 +71,14 @@ BasicString qvl_net_session_next_message(int id) {
   if (!qvl_net_session) return BasicString();
   NetSession& s = *qvl_net_session;
   BasicString text;
-  qvl_sys_mutex_lock(&s.lock);
+  SessionLock hold(s);
   NetPlayer* p = s.local_player(static_cast<uint16_t>(id));
-  if (p) p->read_at = qvl_os_clock_ms();  // a player that is read is held nothing back from
-  if (p && !p->messages.empty()) {
-    text = bytes_text(p->messages.front_text(), p->messages.front_length());
-    g_last_sender = p->messages.front_sender();
-    s.local_text_cost -= p->messages.pop();
-    // Half-way down from its bound: a thread that held its reading back
-    // for this player goes on now rather than after its wait.
-    if (p->messages.count() == kPlayerTextLimit / 2) s.wake_thread_locked();
-  }
-  qvl_sys_mutex_unlock(&s.lock);
+  if (!p) return text;
+  p->read_at = s.program_clock(qvl_os_clock_ms());  // a player that is read gets every text
+  if (p->messages.empty()) return text;
+  text = bytes_text(p->messages.front_text(), p->messages.front_length());
+  g_last_sender = p->messages.front_sender();
+  s.local_text_cost -= p->messages.pop();
   return text;
 }
 
@@ -91,13 +87,10 @@ int qvl_net_session_last_sender() { return g_last_sender; }
 int qvl_net_session_next_left_player() {
   if (!qvl_net_session) return 0;
   NetSession& s = *qvl_net_session;
-  int id = 0;
-  qvl_sys_mutex_lock(&s.lock);
-  if (s.hosting && s.left_players.tail) {
-    id = s.left_players.tail->payload.id;
-    s.left_players.erase(s.left_players.tail);
-  }
-  qvl_sys_mutex_unlock(&s.lock);
+  SessionLock hold(s);
+  if (!s.hosting || !s.left_players.tail) return 0;
+  const int id = s.left_players.tail->payload.id;
+  s.left_players.erase(s.left_players.tail);
   return id;
 }
 
@@ -114,6 +107,6 @@ BasicString qvl_net_session_player_name(int id) {
   char name[kNameRoom];
   if (!qvl_net_session ||
       !qvl_net_session->player_name(static_cast<uint16_t>(id), name, sizeof name))
-    return BasicString(kNoData);
+    return BasicString(kSessionNoData);
   return BasicString(name);
 }

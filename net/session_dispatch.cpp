@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr char kNoData[] = "NO_DATA";
-
 bool is_broken(const std::vector<int>& broken, int slot) {
   return std::find(broken.begin(), broken.end(), slot) != broken.end();
 }
@@ -92,7 +90,7 @@ void answer(NetSession& s, const NetMessage& m, SessionSender& out, std::vector<
     case kPacketPlayerName: {
       if (ask.length < 2) return;
       const NetPlayer* p = s.remote_players.find(qvl_net_packet_u16(ask));
-      const char* name = p && p->name[0] ? p->name : kNoData;
+      const char* name = p && p->name[0] ? p->name : kSessionNoData;
       qvl_net_packet_set_payload(reply, name, static_cast<int>(std::strlen(name)));
       break;
     }
@@ -164,13 +162,15 @@ void host_word(NetSession& s, const NetMessage& m, SessionSender& out) {
 
 }  // namespace
 
-bool qvl_net_session_deliver_text(NetSession& s, NetPlayer& p, const NetPacket& text,
-                                  uint32_t source, SessionSender& out) {
+void qvl_net_session_deliver_text(NetSession& s, NetPlayer& p, const NetPacket& text,
+                                  SessionSender& out) {
   const int64_t cost = TextQueue::cost_of(text.length);
-  if (qvl_net_texts_at_bound(p.messages, cost) && !out.make_room(p, cost)) return false;
-  p.messages.push(source, text.sender, text.payload, text.length);
+  if (!out.reads(p)) {
+    while (!p.messages.empty() && qvl_net_texts_at_bound(p.messages, cost))
+      s.local_text_cost -= p.messages.pop();
+  }
+  p.messages.push(text.sender, text.payload, text.length);
   s.local_text_cost += cost;
-  return true;
 }
 
 void qvl_net_session_handle(NetSession& s, const NetMessage& m, SessionSender& out,
@@ -178,7 +178,7 @@ void qvl_net_session_handle(NetSession& s, const NetMessage& m, SessionSender& o
   if (m.packet.type == kPacketText) {
     NetPlayer* local = s.local_player(m.packet.target);
     if (local && (from_host(s, m) || speaker(s, m))) {
-      qvl_net_session_deliver_text(s, *local, m.packet, m.source, out);
+      qvl_net_session_deliver_text(s, *local, m.packet, out);
       return;
     }
   }
@@ -199,23 +199,14 @@ bool qvl_net_session_fan_out(NetSession& s, FanOut& fan, SessionSender& out,
     if (out.budget() <= 0) return false;
     copy.target = p.id;
     // The host's own players get their copy here rather than over the
-    // host's connection to itself, so it stays known where it came from.
+    // host's connection to itself, which would write it and read it back.
     NetPlayer* local = p.slot == s.own_slot ? s.local_player(p.id) : nullptr;
-    if (local) qvl_net_session_deliver_text(s, *local, copy, source, out);
+    if (local) qvl_net_session_deliver_text(s, *local, copy, out);
     else send_to(out, broken, p.slot, copy, source);
     return true;
   });
   fan.active = fan.next != PlayerRoster::kEnd;
   return !fan.active;
-}
-
-void qvl_net_session_dispatch(NetSession& s, SessionSender& out, std::vector<int>& broken) {
-  for (ChainNode<NetMessage>* n = s.received.head; n; n = n->next) {
-    FanOut fan;
-    qvl_net_session_handle(s, n->payload, out, broken, fan);
-    while (fan.active && out.budget() > 0) qvl_net_session_fan_out(s, fan, out, broken);
-  }
-  s.received.clear();
 }
 
 int qvl_net_session_drop_connection(NetSession& s, int slot) {

@@ -33,11 +33,10 @@ class SessionSender {
   // Whether the connection on slot may have one more new id now (taking
   // it from its address's budget).
   virtual bool take_new_id(int) { return true; }
-  // The local player's waiting texts are at their bound and a text of
-  // that cost is to join them: true when it may (the thread then reads no
-  // more for the player, or its oldest texts made room), false when the
-  // text is to be dropped.
-  virtual bool make_room(NetPlayer&, int64_t) { return false; }
+  // Whether this machine's program reads the local player: its texts are
+  // then all kept (the thread bounds them with the machine's memory);
+  // otherwise it keeps only its newest, up to the player's bound.
+  virtual bool reads(const NetPlayer&) { return false; }
 };
 
 // A text to everybody on its way out, copy by copy. When the pass's budget
@@ -63,17 +62,14 @@ void qvl_net_session_handle(NetSession& session, const NetMessage& message, Sess
 // copy went out (fan is then inactive).
 bool qvl_net_session_fan_out(NetSession& session, FanOut& fan, SessionSender& out,
                              std::vector<int>& broken);
-// Handles and then empties received, each text to everybody to its end,
-// with the lock held.
-void qvl_net_session_dispatch(NetSession& session, SessionSender& out, std::vector<int>& broken);
 
 // The host's part for a joined connection that closed: every player that
 // came over it leaves the list, and each that is not a query player leaves
 // a departure. With the lock held. Returns the number removed.
 int qvl_net_session_drop_connection(NetSession& session, int slot);
 
-// A text for a local player, kept when its bounds allow (out.make_room is
-// asked when they do not), as coming from source. With the lock
-// held; false when it was dropped.
-bool qvl_net_session_deliver_text(NetSession& session, NetPlayer& player, const NetPacket& text,
-                                  uint32_t source, SessionSender& out);
+// A text for a local player, with the lock held. It is always kept; a
+// player the program does not read (out.reads) loses its oldest texts for
+// it once they are at their bound.
+void qvl_net_session_deliver_text(NetSession& session, NetPlayer& player, const NetPacket& text,
+                                  SessionSender& out);

@@ -149,11 +149,11 @@ void PacketQueue::count(const Entry& e, int sign) {
   if (held <= 0) by_source_.erase(e.source);
 }
 
-void PacketQueue::push(const NetPacket& packet, uint32_t source, double at) {
+void PacketQueue::push(const NetPacket& packet, uint32_t source) {
   uint8_t wire[kPacketMaxWire];
   const int n = qvl_net_packet_encode(packet, wire);
   bytes_.insert(bytes_.end(), wire, wire + n);
-  entries_.push_back(Entry{source, static_cast<uint16_t>(n), at});
+  entries_.push_back(Entry{source, static_cast<uint16_t>(n)});
   count(entries_.back(), 1);
 }
 
@@ -205,40 +205,4 @@ void PacketQueue::clear() {
   SourceTally().swap(by_source_);
   if (bytes_.capacity() > kQueueRoomKept) std::vector<uint8_t>().swap(bytes_);
   else bytes_.clear();
-}
-
-int64_t PacketQueue::purge(uint32_t source) {
-  int64_t freed = 0;
-  for (size_t i = head_sent_ > 0 ? 1 : 0; i < entries_.size(); ++i)
-    if (entries_[i].source == source) freed += entries_[i].size + kPacketCost;
-  if (freed == 0) return 0;
-  std::vector<uint8_t> bytes;
-  std::deque<Entry> entries;
-  size_t at = start_;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    // The packet on its way out stays, whoever it came from: the stream
-    // must not carry part of it followed by another.
-    const size_t size = i == 0 ? e.size - static_cast<size_t>(head_sent_) : e.size;
-    if (e.source != source || (i == 0 && head_sent_ > 0)) {
-      bytes.insert(bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at),
-                   bytes_.begin() + static_cast<std::ptrdiff_t>(at + size));
-      entries.push_back(Entry{e.source, static_cast<uint16_t>(size), e.queued_at});
-    }
-    at += size;
-  }
-  bytes_.swap(bytes);
-  entries_.swap(entries);
-  start_ = 0;
-  head_sent_ = 0;
-  by_source_.clear();
-  for (const Entry& e : entries_) count(e, 1);
-  return freed;
-}
-
-void PacketQueue::add_held(SourceTally& tally) const {
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const int size = i == 0 ? entries_[i].size - head_sent_ : entries_[i].size;
-    tally[entries_[i].source] += size + kPacketCost;
-  }
 }

@@ -9,9 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
-
-#include "net/source_tally.h"
 
 // Packet types.
 enum : uint8_t {
@@ -33,6 +32,9 @@ constexpr int kPacketMaxPayload = 1024;
 constexpr int kPacketMaxWire = kPacketHeaderSize + kPacketMaxPayload;
 constexpr int kAnnouncementSize = 136;
 constexpr int kPlayerNameRoom = 128;  // NUL-terminated, at most 127 used
+// The name the host answers for a player it does not know (or one without
+// a name), and what a name request that gets no answer gives.
+constexpr char kSessionNoData[] = "NO_DATA";
 
 // Player ids.
 constexpr uint16_t kPlayerIdHost = 0;            // the host as sender or target
@@ -106,6 +108,9 @@ class PacketAssembler {
   int pending() const { return end_ - start_; }
   // Whether next() would give a packet (or find the stream broken).
   bool ready() const;
+  // The type of the packet next() would give; only when ready() and the
+  // stream is not broken.
+  uint8_t next_type() const { return bytes_[static_cast<size_t>(start_)]; }
 
  private:
   std::vector<uint8_t> bytes_;
@@ -114,19 +119,23 @@ class PacketAssembler {
   bool broken_ = false;
 };
 
+// The bytes each source holds in a queue: the connection whose packet
+// made the host send them, and the bytes counted for it.
+using SourceTally = std::unordered_map<uint32_t, int64_t>;
+
 // One connection's outgoing stream: the wire bytes of whole packets, in
 // order. A packet goes in whole or not at all, so however much of the
 // queue a socket takes at a time, the stream never carries part of a
 // packet followed by something else. Each packet remembers its source
-// (the connection whose packet made the host send it), so that what one
-// connection makes the host hold can be told and dropped.
+// (the connection whose packet made the host send it), so that whose
+// packets fill a queue can be told.
 class PacketQueue {
  public:
   // What a waiting packet is counted as besides its wire bytes.
   static constexpr int kPacketCost = 8;
 
-  // Queues the packet whole, as held for source since at (a clock in ms).
-  void push(const NetPacket& packet, uint32_t source = 0, double at = 0);
+  // Queues the packet whole, as held for source.
+  void push(const NetPacket& packet, uint32_t source = 0);
   // Moves every packet of other behind this queue's, leaving other empty.
   void take(PacketQueue& other);
   const uint8_t* data() const { return bytes_.data() + start_; }
@@ -139,22 +148,14 @@ class PacketQueue {
   // Drops the first n bytes, which went out.
   void consume(int n);
   void clear();
-  // Drops the packets from the source that have not begun to go out; the
-  // held bytes freed.
-  int64_t purge(uint32_t source);
-  // Adds the bytes each source holds here to tally.
-  void add_held(SourceTally& tally) const;
   // What each source holds here, kept as packets come and go: a packet
   // counts whole until its last byte went out.
   const SourceTally& by_source() const { return by_source_; }
-  // When the oldest waiting packet was queued; only when not empty.
-  double oldest_at() const { return entries_.front().queued_at; }
 
  private:
   struct Entry {
     uint32_t source;
     uint16_t size;  // wire bytes
-    double queued_at;
   };
   void count(const Entry& e, int sign);
   std::vector<uint8_t> bytes_;

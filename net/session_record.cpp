@@ -36,6 +36,9 @@ void NetSession::init_idle() {
   client_backlog = 0;
   client_stalled = 0;
   room_waiters = 0;
+  waiting_calls = 0;
+  waits_began = 0;
+  waited_ms = 0;
 }
 
 void NetSession::free_lists() {
@@ -96,6 +99,18 @@ int NetSession::locked_read(const uint8_t& field) {
   return field;
 }
 
+double NetSession::program_clock(double now) const {
+  const double waiting = waiting_calls > 0 ? now - waits_began : 0;
+  return now - waited_ms - waiting;
+}
+
+void NetSession::begin_wait(double now) {
+  if (waiting_calls++ == 0) waits_began = now;
+}
+
+void NetSession::end_wait(double now) {
+  if (--waiting_calls == 0) waited_ms += now - waits_began;
+}
 
 std::vector<uint16_t> NetSession::local_ids() {
   std::vector<uint16_t> ids;
@@ -103,7 +118,6 @@ std::vector<uint16_t> NetSession::local_ids() {
   for (ChainNode<NetPlayer>* n = local_players.head; n; n = n->next) ids.push_back(n->payload.id);
   return ids;
 }
-
 
 namespace {
 

@@ -1,16 +1,5 @@
 #include "net/session_roster.h"
 
-#include <algorithm>
-
-namespace {
-
-void erase_id(std::vector<uint16_t>& ids, uint16_t id) {
-  auto it = std::find(ids.begin(), ids.end(), id);
-  if (it != ids.end()) ids.erase(it);
-}
-
-}  // namespace
-
 NetPlayer* PlayerRoster::find(uint16_t id) const {
   const size_t page = id >> 8;
   return page < by_id_.size() && by_id_[page] ? (*by_id_[page])[id & 0xFF] : nullptr;
@@ -33,8 +22,8 @@ NetPlayer& PlayerRoster::add(int32_t slot, uint16_t id, uint8_t query, const cha
   qvl_net_copy_name(p.name, name);
   p.order = order;
   slot_of(id) = &p;
-  if (!query) counted_.push_back(id);
-  by_slot_[slot].push_back(id);
+  if (!query) counted_.insert({order, id});
+  by_slot_[slot].emplace(order, id);
   return p;
 }
 
@@ -42,10 +31,10 @@ bool PlayerRoster::remove(uint16_t id, uint8_t* query) {
   NetPlayer* p = find(id);
   if (!p) return false;
   if (query) *query = p->query;
-  if (!p->query) erase_id(counted_, id);
+  if (!p->query) counted_.erase(p->order);
   auto slot = by_slot_.find(p->slot);
   if (slot != by_slot_.end()) {
-    erase_id(slot->second, id);
+    slot->second.erase(p->order);
     if (slot->second.empty()) by_slot_.erase(slot);
   }
   slot_of(id) = nullptr;
@@ -69,6 +58,9 @@ int PlayerRoster::players_of(int32_t slot) const {
 }
 
 std::vector<uint16_t> PlayerRoster::ids_of(int32_t slot) const {
+  std::vector<uint16_t> ids;
   auto it = by_slot_.find(slot);
-  return it == by_slot_.end() ? std::vector<uint16_t>() : it->second;
+  if (it == by_slot_.end()) return ids;
+  for (const auto& [order, id] : it->second) ids.push_back(id);
+  return ids;
 }

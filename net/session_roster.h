@@ -1,8 +1,8 @@
 // The host's list of every player of the session, in order of
 // announcement, with the look-ups the host makes for every packet: a
-// player by id, the players of one connection, the n-th counted player,
-// all in constant or small time whatever the number of players. It also
-// hands out the ids.
+// player by id in constant time; the players of one connection, the n-th
+// counted player, adding and removing a player in logarithmic time,
+// whatever the number of players. It also hands out the ids.
 //
 // Ids are not reused while fresh ones remain: the host counts from 101 up
 // to 0xFEFF. Past that it hands out the ids of players that left, the
@@ -13,6 +13,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -41,7 +44,9 @@ class PlayerRoster {
   // The players that are not query players, and the n-th of them (0-based)
   // in list order: its id, 0 past the last.
   int counted() const { return static_cast<int>(counted_.size()); }
-  uint16_t counted_id(uint32_t n) const { return n < counted_.size() ? counted_[n] : 0; }
+  uint16_t counted_id(uint32_t n) const {
+    return n < counted_.size() ? counted_.find_by_order(n)->second : 0;
+  }
   // The players that came over the connection on slot, and their ids in
   // list order.
   int players_of(int32_t slot) const;
@@ -95,8 +100,13 @@ class PlayerRoster {
   using Page = std::array<NetPlayer*, 256>;
   NetPlayer*& slot_of(uint16_t id);
   std::vector<std::unique_ptr<Page>> by_id_;
-  std::vector<uint16_t> counted_;  // the ids of the counted players, in order
-  std::unordered_map<int32_t, std::vector<uint16_t>> by_slot_;
+  // The ids of the counted players by their place in the order, a tree that
+  // also finds the n-th.
+  using OrderTree = __gnu_pbds::tree<uint64_t, uint16_t, std::less<uint64_t>, __gnu_pbds::rb_tree_tag,
+                                     __gnu_pbds::tree_order_statistics_node_update>;
+  OrderTree counted_;
+  // Each connection's players: their place in the order and their id.
+  std::unordered_map<int32_t, std::map<uint64_t, uint16_t>> by_slot_;
   std::deque<uint16_t> free_ids_;  // ids of players that left, longest gone first
   uint64_t next_order_ = 1;
 };

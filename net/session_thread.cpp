@@ -7,11 +7,16 @@
 // connection has its own reassembly buffer, so a peer that sends half a
 // packet, or trickles one in, holds nobody; and every connection has its
 // own queue of whole packets, written as the socket takes them, so a peer
-// that stops reading delays nobody else. The host's own client connection
-// is the one exception: this thread reads both of its ends, and drains it
-// in every pass, so it never backs up and is never dropped. What the
-// thread may hold, whose reading it holds back and whom it drops is in
+// that stops reading delays nobody else; a joined connection's socket
+// holds at most kSocketUnsentLimit unsent, the rest waiting in its queue,
+// where it is counted. The host's own client connection is the one
+// exception: this thread reads both of its ends, and drains it in every
+// pass, so it never backs up and is never dropped. What the thread may
+// hold, whose reading it holds back and whom it drops is in
 // session_bounds.cpp.
+//
+// What a pass decides and finds is its own record (Pass), made new for
+// each pass; what lasts is in the connections.
 //
 // A pass reads the joined connections one after the other, handling what
 // each brought at once, and stops once it has queued about kPassBudget
@@ -24,6 +29,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -62,9 +68,7 @@ int ThreadSender::send(int slot, const NetPacket& packet, uint32_t source) {
 void ThreadSender::to_host(const NetPacket& packet) { thread_.queue_for_host(packet); }
 int64_t ThreadSender::budget() { return thread_.budget(); }
 bool ThreadSender::take_new_id(int slot) { return thread_.take_new_id(slot); }
-bool ThreadSender::make_room(NetPlayer& player, int64_t cost) {
-  return thread_.make_room(player, cost);
-}
+bool ThreadSender::reads(const NetPlayer& player) { return thread_.reads(player); }
 
 SessionThread::SessionThread(NetSession& s) : s_(s), sender_(*this) {
   for (int16_t& i : index_of_) i = -1;
@@ -88,6 +92,7 @@ void SessionThread::open_wake() {
 
 // One pass; false when the thread is to end.
 bool SessionThread::pass() {
+  pass_ = Pass();
   int server;
   bool accept;
   {
@@ -101,53 +106,54 @@ bool SessionThread::pass() {
     client_.slot = s_.client_slot;
     accept = s_.accept_new != 0;
   }
-  now_ = qvl_os_clock_ms();
+  pass_.now = qvl_os_clock_ms();
   // Who is read in this pass: asked before the look, which waits for data
   // only where it will be read.
-  hold_back();
+  choose_reads(bound_texts());
   // After a pass that found nothing, the look waits for the first event.
   look(server, accept, idle_ ? kIdleWaitMs : 0);
-  now_ = qvl_os_clock_ms();
-  queued_ = 0;
-  own_sent_ = 0;
-  behind_ = false;
-  bool active = woken_;
+  pass_.now = qvl_os_clock_ms();
+  pass_.active = pass_.woken;
+  // The host dropped this machine (or the connection failed): the session
+  // ends at once, with nothing more read of it.
+  if (pass_.client_failed) return false;
   {
     // Taken after the look, so what woke it goes out in this pass.
     SessionLock hold(s_);
     take_outbox_and_announce();
   }
-  const int client_sent = write(client_);
+  const int client_sent = write(client_, pass_.client_writable);
   if (client_sent < 0) client_failed_ = true;  // as good as the host closing
-  active |= client_sent != 0;
+  pass_.active |= client_sent != 0;
   // On the host that went to its own listener's end: read it in this pass.
-  if (client_sent > 0 && own_ >= 0 && own_ < looked_at_) joined_readable_[own_] = true;
+  if (client_sent > 0 && own_ >= 0 && own_ < pass_.looked_at) pass_.readable[own_] = true;
 
   bool host_gone = false;
-  if (client_readable_ && !client_.held_back) {
+  if (pass_.client_readable && !pass_.client_held) {
     ReadResult r = read(client_, kClientReadsPerPass, false);
-    active |= r.active;
+    pass_.active |= r.active;
     // The host went away: the session is over, once what it sent last has
     // been handed out.
     host_gone = r.closed;
   }
-  if (server != -1 && !host_gone) active |= serve_joined(server, accept);
+  if (server != -1 && !host_gone) pass_.active |= serve_joined(server, accept);
   note_held();
-  active |= write_all();
-  active |= drain_own();
-  active |= check_bounds();
-  active |= drop_doomed();
+  pass_.active |= write_all();
+  pass_.active |= drain_own();
+  pass_.active |= check_bounds();
+  pass_.active |= drop_doomed();
   give_back();
   publish();
-  for (int i = 0; i < joined_count_; ++i) active |= joined_[i].waiting && !joined_[i].held_back;
-  idle_ = !active;
+  for (int i = 0; i < joined_count_; ++i)
+    pass_.active |= joined_[i].reading == Reading::waiting && !pass_.held[i];
+  idle_ = !pass_.active;
   return !host_gone && !client_failed_;
 }
 
 // Under the lock: the main thread's packets join the client connection's
 // queue, behind them the announcements of the players that wait for one.
 void SessionThread::take_outbox_and_announce() {
-  if (client_.out.empty()) client_.moved_at = now_;
+  if (client_.out.empty()) client_moved_at_ = pass_.now;
   client_.out.take(s_.outbox);
   for (ChainNode<NetPlayer>* n = s_.local_players.head; n; n = n->next) {
     NetPlayer& p = n->payload;
@@ -165,38 +171,39 @@ void SessionThread::take_outbox_and_announce() {
 
 // One poll over every connection and the main thread's wake-up, waiting up
 // to timeout_ms for the first event. Room to write is asked for only where
-// a queue waits.
+// a queue waits. A connection whose reading is held back is still watched
+// for a failure or a reset.
 void SessionThread::look(int server, bool accept, int timeout_ms) {
   NetPollEntry entries[kMaxJoined + 2];
   entries[0].slot = client_.slot;
-  entries[0].want_read = !client_.held_back;
+  entries[0].want_read = !pass_.client_held;
   entries[0].want_write = !client_.out.empty();
   // A listener whose machines are not taken now stays readable: left out,
   // or every wait would end at once.
   entries[1].slot = server != -1 && accept ? server : -1;
   for (int i = 0; i < joined_count_; ++i) {
     entries[2 + i].slot = joined_[i].slot;
-    entries[2 + i].want_read = !joined_[i].held_back;
+    entries[2 + i].want_read = !pass_.held[i];
     entries[2 + i].want_write = !joined_[i].out.empty();
   }
   const int count = 2 + joined_count_;
-  woken_ = false;
-  if (qvl_net_poll_slots(entries, count, wake_fd_, timeout_ms, &woken_) < 0) {
+  if (qvl_net_poll_slots(entries, count, wake_fd_, timeout_ms, &pass_.woken) < 0) {
     // Not with open descriptors; should it happen, everything is tried, as
     // a pass without the look would.
     qvl_sys_thread_sleep(timeout_ms);
     for (int i = 0; i < count; ++i) entries[i].readable = entries[i].writable = true;
-    woken_ = true;
+    pass_.woken = true;
   }
-  client_readable_ = entries[0].readable;
-  client_.may_write = client_.out.empty() || entries[0].writable;
-  server_readable_ = entries[1].readable;
-  looked_at_ = joined_count_;
+  pass_.client_readable = entries[0].readable;
+  pass_.client_writable = client_.out.empty() || entries[0].writable;
+  pass_.client_failed = entries[0].failed;
+  pass_.server_readable = entries[1].readable;
+  pass_.looked_at = joined_count_;
   for (int i = 0; i < joined_count_; ++i) {
-    joined_readable_[i] = entries[2 + i].readable;
-    joined_[i].may_write = joined_[i].out.empty() || entries[2 + i].writable;
+    pass_.readable[i] = entries[2 + i].readable;
+    pass_.writable[i] = joined_[i].out.empty() || entries[2 + i].writable;
   }
-  if (woken_ && wake_fd_ >= 0) {
+  if (pass_.woken && wake_fd_ >= 0) {
     uint64_t wakes;  // taken, so the next look waits again
     [[maybe_unused]] ssize_t got = ::read(wake_fd_, &wakes, sizeof wakes);
   }
@@ -211,8 +218,10 @@ bool SessionThread::handle_waiting(Connection& c, bool budgeted) {
   {
     SessionLock hold(s_);
     broken_.clear();
-    if (c.fan.active && !c.doomed) qvl_net_session_fan_out(s_, c.fan, sender_, broken_);
-    while (!c.fan.active && !c.doomed && (!budgeted || budget() > 0)) {
+    if (c.fan.active && !c.doomed()) qvl_net_session_fan_out(s_, c.fan, sender_, broken_);
+    // Out of budget, only what queues a few bytes goes on: no text.
+    while (!c.fan.active && !c.doomed() &&
+           (!budgeted || budget() > 0 || (c.in.ready() && c.in.next_type() != kPacketText))) {
       const int got = c.in.next(message_.packet);
       if (got == 0) break;
       if (got < 0) {
@@ -224,13 +233,18 @@ bool SessionThread::handle_waiting(Connection& c, bool budgeted) {
       qvl_net_session_handle(s_, message_, sender_, broken_, c.fan);
       handled = true;
     }
-    c.waiting = intact && !c.doomed && (c.fan.active || c.in.ready());
+    if (!c.doomed()) c.reading = intact && (c.fan.active || c.in.ready()) ? Reading::waiting
+                                                                           : Reading::open;
     // How long the start of a packet has waited without one coming whole.
     // A packet that came whole starts the wait again for what is left.
     if (c.in.pending() == 0 || c.in.ready()) c.unfinished_since = -1;
-    else if (handled || c.unfinished_since < 0) c.unfinished_since = now_;
-    // Ids, answers or texts may have come: the main thread looks again.
-    if (handled) qvl_sys_mutex_wake_all(&s_.lock);
+    else if (handled || c.unfinished_since < 0) c.unfinished_since = pass_.now;
+    if (handled) {
+      // What this machine holds for itself may have reached its bound.
+      if (own_memory_locked() > kSessionMemoryLimit) pass_.memory_full = true;
+      // Ids, answers or texts may have come: the main thread looks again.
+      qvl_sys_mutex_wake_all(&s_.lock);
+    }
   }
   for (int slot : broken_) doom(slot);
   return intact;
@@ -238,9 +252,10 @@ bool SessionThread::handle_waiting(Connection& c, bool budgeted) {
 
 ReadResult SessionThread::read(Connection& c, int max_reads, bool budgeted) {
   ReadResult r;
-  // A joined machine stops reading its host once a player its program
-  // reads is at its bound (the host's own connection is always drained).
-  for (int i = 0; i < max_reads && !c.waiting && !c.doomed && (hosting_ || !behind_); ++i) {
+  // A joined machine stops reading its host once it holds all it may for
+  // itself (the host's own connection is always drained).
+  for (int i = 0; i < max_reads && c.reading == Reading::open && (hosting_ || !pass_.memory_full);
+       ++i) {
     const int room = c.in.space_size();
     int n = qvl_net_receive(c.slot, c.in.space(), room, false);
     if (n == 0) {
@@ -265,12 +280,16 @@ void SessionThread::add_joined(int slot, bool own, const AddressKey& key) {
   Connection& c = joined_[joined_count_];
   c.slot = slot;
   c.source = next_source_++;
-  c.playerless_since = now_;
+  c.playerless_since = pass_.now;
   c.own = own;
   c.address = key;
   c.counted = !own;
-  if (c.counted) addresses_.connected(key, now_);
+  c.progress.start(pass_.now);
+  if (c.counted) addresses_.connected(key, pass_.now);
   qvl_net_send_at_once(slot);  // the queue gathers the writes already
+  // Room to write is reported once the socket holds less than its limit
+  // unsent (the own connection is drained at once instead).
+  if (!own) qvl_net_wake_below_unsent(slot, kSocketUnsentLimit);
   if (own) {
     own_ = joined_count_;
     SessionLock hold(s_);
@@ -283,7 +302,7 @@ void SessionThread::add_joined(int slot, bool own, const AddressKey& key) {
 // taken, or its address at its number of connections, is turned away at
 // once, so its join fails now rather than after a wait.
 bool SessionThread::accept_all(int server, bool accept) {
-  if (!accept || !server_readable_) return false;
+  if (!accept || !pass_.server_readable) return false;
   bool active = false;
   for (int n = 0; n < kAcceptsPerPass; ++n) {
     NetAddress peer;
@@ -312,34 +331,37 @@ bool SessionThread::serve_joined(int server, bool accept) {
   bool active = accept_all(server, accept);
   // A connection accepted just now was not looked at: it is read in the
   // next pass. Places do not change before drop_doomed.
-  const int count = looked_at_ < joined_count_ ? looked_at_ : joined_count_;
+  const int count = pass_.looked_at < joined_count_ ? pass_.looked_at : joined_count_;
   for (int k = 0; k < count; ++k) {
     const int i = (next_read_ + k) % count;
     Connection& c = joined_[i];
-    if (c.doomed) continue;
-    if (budget() <= 0) {
-      next_read_ = i;  // the next pass goes on from here
+    if (c.doomed()) continue;
+    // The budget went in this pass: the next pass goes on from here. (A
+    // pass that began with none, the host holding its total, still reads
+    // what queues no text.)
+    if (budget() <= 0 && pass_.budget > 0) {
+      next_read_ = i;
       return active;
     }
-    if (c.held_back) {
+    if (pass_.held[i]) {
       // Its reading was not asked for: a readable socket here has failed
       // (the host's own is marked readable when the pass wrote to it).
-      if (!c.own && joined_readable_[i]) c.doomed = true;
+      if (!c.own && pass_.readable[i]) c.doom();
       continue;
     }
-    // A player of this machine's program is at its bound: nothing more
-    // from the peers in this pass (what the host's program sends goes on).
-    if (behind_ && !c.own) continue;
-    if (c.waiting) {
+    // This machine's players hold all they may: nothing more from the
+    // peers in this pass (what the host's program sends goes on).
+    if (pass_.memory_full && !c.own) continue;
+    if (c.reading == Reading::waiting) {
       active = true;
-      if (!handle_waiting(c, true)) c.doomed = true;
-      if (c.waiting || c.doomed) continue;
+      if (!handle_waiting(c, true)) c.doom();
+      if (c.reading != Reading::open) continue;
     }
-    if (!joined_readable_[i]) continue;
+    if (!pass_.readable[i]) continue;
     ReadResult r = read(c, 1, true);
     active |= r.active;
     if (r.closed) {
-      c.doomed = true;
+      c.doom();
       active = true;
     }
   }
@@ -352,14 +374,14 @@ int SessionThread::index_of(int slot) const {
 
 int SessionThread::queue_for(int slot, const NetPacket& packet, uint32_t source) {
   const int index = index_of(slot);
-  if (index < 0 || joined_[index].doomed) return -1;  // closed meanwhile
+  if (index < 0 || joined_[index].doomed()) return -1;  // closed meanwhile
   Connection& c = joined_[index];
   const int size = kPacketHeaderSize + packet.length;
   // The host's own connection is drained in this very pass.
-  if (!c.own && c.out.size() + size > kQueueHardLimit) return -1;
-  if (c.out.empty()) c.moved_at = now_;
-  c.out.push(packet, source, now_);
-  queued_ += size;
+  if (!c.own && c.out.held() + size > kQueueHardLimit) return -1;
+  c.out.push(packet, source);
+  c.progress.queued(pass_.now);
+  pass_.queued += size;
   return size;
 }
 
@@ -367,39 +389,56 @@ bool SessionThread::take_new_id(int slot) {
   const int index = index_of(slot);
   if (index < 0) return false;
   const Connection& c = joined_[index];
-  return c.own || addresses_.take_id(c.address, now_);
+  return c.own || addresses_.take_id(c.address, pass_.now);
 }
 
-// Writes what the socket takes now: the bytes written, -1 when the
-// connection failed.
-int SessionThread::write(Connection& c) {
-  if (c.out.empty() || !c.may_write) return 0;
-  const int n = qvl_net_send_available(c.slot, c.out.data(), c.out.size());
-  if (n > 0) {
+// Writes what the socket takes now, a joined connection's only while its
+// socket holds less than kSocketUnsentLimit unsent: the bytes written, -1
+// when the connection failed. A queue left waiting clears may_write until
+// the next look.
+int SessionThread::write(Connection& c, bool& may_write) {
+  if (c.out.empty() || !may_write) return 0;
+  const bool joined = &c != &client_ && !c.own;
+  int written = 0;
+  // A few rounds: a fast peer takes what one write put in at once.
+  for (int round = 0; round < 4 && !c.out.empty(); ++round) {
+    int room = c.out.size();
+    if (joined) {
+      room = std::min(room, kSocketUnsentLimit - std::max(qvl_net_not_sent(c.slot), 0));
+      if (room <= 0) break;
+    }
+    const int n = qvl_net_send_available(c.slot, c.out.data(), room);
+    if (n < 0) return -1;
+    if (n == 0) break;
     c.out.consume(n);
-    c.moved_at = now_;
-    c.unsent = qvl_net_unsent(c.slot);
-    if (c.own) own_sent_ += n;
+    written += n;
+    if (joined) c.progress.wrote(n);
+    if (&c == &client_) client_moved_at_ = pass_.now;
+    if (c.own) pass_.own_sent += n;
+    if (!joined) break;  // the socket took what it could
   }
   // A full socket is not looked at again before the next look says it
   // has room.
-  if (!c.out.empty()) c.may_write = false;
-  return n;
+  if (!c.out.empty()) may_write = false;
+  return written;
 }
 
 // Writes every queue the sockets take something of; true when bytes went.
 bool SessionThread::write_all() {
   bool active = false;
   if (client_.slot != -1) {
-    int n = write(client_);
+    int n = write(client_, pass_.client_writable);
     if (n < 0) client_failed_ = true;
     active |= n != 0;
   }
   for (int i = 0; i < joined_count_; ++i) {
     Connection& c = joined_[i];
-    if (c.doomed) continue;
-    int n = write(c);
-    if (n < 0) c.doomed = true;
+    if (c.doomed()) continue;
+    // A connection accepted in this pass was not looked at: it may try.
+    bool& may_write = pass_.writable[i];
+    if (i >= pass_.looked_at) may_write = true;
+    int n = write(c, may_write);
+    if (n < 0) c.doom();
     active |= n != 0;
   }
   return active;
@@ -410,8 +449,8 @@ bool SessionThread::write_all() {
 // and the own connection never backs up, however much was queued for it.
 bool SessionThread::drain_own() {
   bool active = false;
-  while (own_sent_ > 0 && !client_failed_) {
-    own_sent_ = 0;
+  while (pass_.own_sent > 0 && !client_failed_) {
+    pass_.own_sent = 0;
     active = true;
     ReadResult r = read(client_, kClientReadsPerPass, false);
     if (r.closed) {
@@ -419,9 +458,9 @@ bool SessionThread::drain_own() {
       break;
     }
     Connection& own = joined_[own_];
-    if (own.doomed) break;
-    own.may_write = true;  // the read made room
-    if (write(own) < 0) own.doomed = true;
+    if (own.doomed()) break;
+    bool may_write = true;  // the read made room
+    if (write(own, may_write) < 0) own.doom();
   }
   return active;
 }
@@ -429,7 +468,7 @@ bool SessionThread::drain_own() {
 bool SessionThread::drop_doomed() {
   bool any = false;
   for (int i = 0; i < joined_count_;) {
-    if (!joined_[i].doomed) {
+    if (!joined_[i].doomed()) {
       ++i;
       continue;
     }
@@ -447,7 +486,7 @@ void SessionThread::publish() {
   // host's own connection stops only while a slow machine holds its
   // reading back, which ends when that machine takes more or is dropped.
   const bool host_stalled = !hosting_ && !client_.out.empty() &&
-                            now_ - client_.moved_at >= kSessionStallLimitMs;
+                            pass_.now - client_moved_at_ >= kSessionStallLimitMs;
   SessionLock hold(s_);
   s_.client_backlog = client_.out.size();
   s_.client_stalled = host_stalled ? 1 : 0;
@@ -463,7 +502,9 @@ void SessionThread::drop(int index) {
     if (c.own) s_.own_slot = -1;
   }
   if (c.counted) addresses_.disconnected(c.address);
-  qvl_net_close(slot);
+  // Reset, not closed in order: what its socket still holds is discarded,
+  // so the machine learns at once that it was dropped.
+  qvl_net_abort(slot);
   index_of_[slot] = -1;
   const int last = joined_count_ - 1;
   if (index != last) {
@@ -478,7 +519,7 @@ void SessionThread::drop(int index) {
 
 void SessionThread::doom(int slot) {
   const int index = index_of(slot);
-  if (index >= 0) joined_[index].doomed = true;
+  if (index >= 0) joined_[index].doom();
 }
 
 // What the main thread queued for the host before the stop goes out, as
@@ -490,8 +531,8 @@ void SessionThread::flush_client(int limit_ms) {
       SessionLock hold(s_);
       client_.out.take(s_.outbox);
     }
-    client_.may_write = true;
-    if (client_.out.empty() || write(client_) < 0 || client_.out.empty()) return;
+    bool may_write = true;
+    if (client_.out.empty() || write(client_, may_write) < 0 || client_.out.empty()) return;
     const double left = deadline - qvl_os_clock_ms();
     if (left <= 0) return;
     NetPollEntry e;

@@ -10,35 +10,50 @@
 
 #include "net/net_session.h"
 #include "net/session_dispatch.h"
+#include "net/session_progress.h"
 
 namespace qvl_session {
 
 constexpr int kMaxJoined = 128;
 // Bytes a pass queues for the joined connections before it reads no more
-// and a text to everybody waits for the next pass.
+// and a text to everybody waits for the next pass. Past kJoinedTotal a
+// pass queues only what is left of the total and one budget.
 constexpr int kPassBudget = 1 << 20;
-// No connection but the host's own ever holds more than this, whatever
-// one pass brings; the bounds proper are looked at before the reads, so a
-// queue at them when a pass begins can take that pass's budget and one
-// more packet.
-constexpr int kQueueHardLimit = kSessionQueueLimit + kPassBudget + 2 * kPacketMaxWire;
-// A joined machine's queue past this holds back the reading of every
-// connection with packets in it, until the machine has taken some: what a
-// peer sends faster than its receivers read slows that peer down, through
+// What the host holds for one joined connection (its queue, counted with
+// kPacketCost a packet): past it, every connection with packets in that
+// queue is not read until the machine has taken some, so what a peer
+// sends faster than its receivers take slows that peer down, through
 // TCP's own flow control, and drops nobody.
-constexpr int kReceiverHoldLimit = 128 << 10;
-// A connection with this much waiting in all the queues is not read
-// either, however it is spread.
-constexpr int kSourceHoldLimit = 1 << 20;
-// A joined machine whose oldest waiting packet has waited this long does
-// not read fast enough for what it is sent, and is dropped (at most about
-// kReceiverHoldLimit waits for it, so a machine that reads 32 KB a second
-// stays).
-constexpr int kQueueWaitLimitMs = 4000;
+constexpr int64_t kJoinedAmount = 16 << 20;
+// What the host holds for all joined connections together: past it, each
+// connection whose packets fill the queues above an equal share of it
+// (among the connections with packets in them), less what one pass may
+// add, is not read either.
+constexpr int64_t kJoinedTotal = 128 << 20;
+// No queue but the host's own ever holds more than this, whatever one
+// pass brings: the bounds are looked at before the reads, so a queue at
+// its amount when a pass begins can take that pass's budget and a packet.
+constexpr int64_t kQueueHardLimit = kJoinedAmount + kPassBudget + 2 * kPacketMaxWire;
+// The bytes that may wait unsent in a joined connection's socket: the rest
+// waits in the host's queue, where it is counted, and what the machine
+// took is told by what left the socket.
+constexpr int kSocketUnsentLimit = 64 << 10;
+// A joined connection that has held senders back this long in a row while
+// the other machines the host sent to meanwhile took, at the median, at
+// least kLaggardRatio times what it took (and kTakeBytes) does not keep up,
+// and is dropped. A machine that took everything it was sent at some time
+// in that window took all it could be given: it counts as taking that
+// much, once it took kTakeBytes.
+constexpr int kLaggardHoldMs = 10000;
+constexpr int kLaggardRatio = 2;
+// A joined connection that took less than this in the last kTakeWindowMs,
+// while something waited for it all that time, is dropped.
+constexpr int64_t kTakeBytes = 16 << 10;
 // A joined connection that has had no player for this long (from when it
 // came, or since its last player left), or that has held the start of a
-// packet this long without a packet coming whole, is closed, so that it
-// cannot hold a place.
+// packet this long without a packet coming whole, is closed once nothing
+// more waits in its socket (what the host has not read yet is no fault of
+// the peer's), so that it cannot hold a place.
 constexpr int kPlayerlessLimitMs = 5000;
 constexpr int kUnfinishedLimitMs = 5000;
 // The joined connections one address may hold at once (the host's own is
@@ -83,39 +98,67 @@ class AddressBook {
   std::map<AddressKey, State> states_;
 };
 
+// Where a connection's reading stands between passes.
+enum class Reading : uint8_t {
+  open,     // read as a pass reaches it
+  waiting,  // packets wait in `in`, or a text to everybody in `fan`, for
+            // the next pass's budget
+  doomed,   // dropped at the end of the pass (closed, broken, stalled,
+            // without a player, or not keeping up); it gets nothing more
+};
+
 struct Connection {
   int slot = -1;
   uint32_t source = 0;
+  // On the host: the accepted end of its own client connection.
+  bool own = false;
+  // Counted among its address's connections.
+  bool counted = false;
+  AddressKey address;
   PacketAssembler in;
   PacketQueue out;
   FanOut fan;
-  // When the queue last moved: bytes went out, or it filled from empty; or
-  // the peer took bytes of what its socket held (unsent then).
-  double moved_at = 0;
-  int unsent = -1;
+  Reading reading = Reading::open;
   // Since when the connection has had no player (when it came, or when
   // its last player left).
   double playerless_since = 0;
   // Since when part of a packet has waited in `in` with no packet coming
   // whole; -1 while none waits.
   double unfinished_since = -1;
-  // Not read in this pass: what it sent waits in too many queues. On a
-  // joined machine, for the client connection: a player its program reads
-  // is at its bound, or the thread holds all it may (never on the host).
-  bool held_back = false;
-  // The socket had room at the last look, or its queue was empty then.
-  bool may_write = true;
-  // On the host: the accepted end of its own client connection.
-  bool own = false;
-  // Counted among its address's connections.
-  bool counted = false;
-  AddressKey address;
-  // Packets wait in `in`, or a text to everybody in `fan`, for the next
-  // pass's budget.
-  bool waiting = false;
-  // To be dropped at the end of the step: closed, broken, stalled, without
-  // a player, or too far behind. It gets nothing more meanwhile.
-  bool doomed = false;
+  // What a joined connection took of what the host wrote to it.
+  Progress progress;
+
+  bool doomed() const { return reading == Reading::doomed; }
+  void doom() { reading = Reading::doomed; }
+};
+
+// What one pass of the thread decides and finds, made new for each pass.
+struct Pass {
+  double now = 0;
+  // Decided before the look: whose reading waits in this pass. A joined
+  // machine holds back its reading of the host (client_held) while it
+  // holds all it may for itself.
+  bool client_held = false;
+  bool held[kMaxJoined] = {};
+  // What the look saw: readable (data, a close, a failure), room to write,
+  // the host's connection reset or failed.
+  bool woken = false;
+  bool client_readable = false;
+  bool client_writable = true;
+  bool client_failed = false;
+  bool server_readable = false;
+  int looked_at = 0;  // the joined connections the look covered
+  bool readable[kMaxJoined] = {};
+  bool writable[kMaxJoined] = {};
+  // What it did: the bytes it may queue for joined connections and those
+  // it queued, the bytes written to the own connection and not yet read
+  // back, and whether the machine's own memory reached its bound while it
+  // read.
+  int64_t budget = kPassBudget;
+  int64_t queued = 0;
+  int own_sent = 0;
+  bool memory_full = false;
+  bool active = false;
 };
 
 struct ReadResult {
@@ -133,7 +176,7 @@ class ThreadSender : public SessionSender {
   void to_host(const NetPacket& packet) override;
   int64_t budget() override;
   bool take_new_id(int slot) override;
-  bool make_room(NetPlayer& player, int64_t cost) override;
+  bool reads(const NetPlayer& player) override;
 
  private:
   SessionThread& thread_;
@@ -147,13 +190,12 @@ class SessionThread {
   // For ThreadSender.
   int queue_for(int slot, const NetPacket& packet, uint32_t source);
   void queue_for_host(const NetPacket& packet) { client_.out.push(packet, kProgramSource); }
-  int64_t budget() const { return kPassBudget - queued_; }
+  int64_t budget() const { return pass_.budget - pass_.queued; }
   bool take_new_id(int slot);
   // With the lock held.
-  bool make_room(NetPlayer& player, int64_t cost);
+  bool reads(const NetPlayer& player) const;
 
  private:
-
   // session_thread.cpp
   void open_wake();
   bool pass();
@@ -163,7 +205,7 @@ class SessionThread {
   bool handle_waiting(Connection& c, bool budgeted);
   bool accept_all(int server, bool accept);
   bool serve_joined(int server, bool accept);
-  int write(Connection& c);
+  int write(Connection& c, bool& may_write);
   bool write_all();
   bool drain_own();
   void publish();
@@ -176,11 +218,15 @@ class SessionThread {
   void end(bool flush);
 
   // session_bounds.cpp
-  void hold_back();
-  bool read_recently(const NetPlayer& p) const;
-  int64_t trim_unread_locked(int64_t total);
+  bool bound_texts();
+  void choose_reads(bool memory_full);
+  void note_holds(const std::vector<uint32_t>& held, bool total_passed);
+  bool read_within(const NetPlayer& p, double clock) const;
+  int64_t own_memory_locked() const;
+  int64_t trim_unread_locked(int64_t total, double clock);
   bool check_bounds();
-  bool stalled(Connection& c);
+  bool lags(int index) const;
+  bool has_to_send(const Connection& c) const;
   int64_t queues_held() const;  // without the texts, so without the lock
   int64_t held_total();
   void note_held();
@@ -188,6 +234,7 @@ class SessionThread {
 
   NetSession& s_;
   ThreadSender sender_;
+  Pass pass_;
   Connection client_;
   Connection joined_[kMaxJoined];
   int joined_count_ = 0;
@@ -195,27 +242,19 @@ class SessionThread {
   int own_ = -1;                    // the place of the host's own connection
   NetAddress client_local_ = net_none_address;
   AddressBook addresses_;
-  bool client_readable_ = false;
-  bool server_readable_ = false;
-  bool joined_readable_[kMaxJoined] = {};
-  int looked_at_ = 0;    // joined connections the last look covered
-  int next_read_ = 0;    // where the reads of the joined connections start
-  int queued_ = 0;       // bytes this pass queued for joined connections
-  int own_sent_ = 0;     // bytes written to the own connection, not yet read
+  int next_read_ = 0;  // where the reads of the joined connections start
   uint32_t next_source_ = kClientSource + 1;
-  bool woken_ = false;   // the main thread asked for a pass
-  bool idle_ = false;    // the last pass found nothing to do
+  // When the host last took something of what waits for it on the client
+  // connection (or its queue filled from empty).
+  double client_moved_at_ = 0;
+  bool idle_ = false;           // the last pass found nothing to do
   bool client_failed_ = false;  // a send to the host failed
-  // A player the program reads passed its bound in this pass: no more is
-  // read from the peers until the next pass looks again.
-  bool behind_ = false;
   // The most the thread held since it last gave memory back to the
   // system, and when that was.
   int64_t held_high_ = 0;
   double released_at_ = 0;
   bool stop_asked_ = false;
   bool hosting_ = false;
-  double now_ = 0;
   int wake_fd_ = -1;
   NetMessage message_;  // the packet being handled
   std::vector<int> broken_;

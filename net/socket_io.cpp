@@ -171,6 +171,20 @@ int qvl_net_unsent(int slot) {
   return ioctl(use.fd(), SIOCOUTQ, &unsent) == 0 ? unsent : -1;
 }
 
+int qvl_net_not_sent(int slot) {
+  SlotUse use(slot);
+  if (use.fd() < 0) return -1;
+  int not_sent = 0;
+  return ioctl(use.fd(), SIOCOUTQNSD, &not_sent) == 0 ? not_sent : -1;
+}
+
+int qvl_net_pending(int slot) {
+  SlotUse use(slot);
+  if (use.fd() < 0) return -1;
+  int pending = 0;
+  return ioctl(use.fd(), SIOCINQ, &pending) == 0 ? pending : -1;
+}
+
 int qvl_net_poll_slots(NetPollEntry* entries, int count, int extra_fd, int timeout_ms,
                        bool* extra_ready) {
   constexpr int kMaxPolled = 256;
@@ -186,7 +200,7 @@ int qvl_net_poll_slots(NetPollEntry* entries, int count, int extra_fd, int timeo
   if (extra_ready) *extra_ready = false;
   for (int i = 0; i < count; ++i) {
     NetPollEntry& e = entries[i];
-    e.readable = e.writable = false;
+    e.readable = e.writable = e.failed = false;
     if (e.slot == -1) continue;
     uses[i].emplace(e.slot);
     if (uses[i]->fd() < 0) continue;
@@ -214,6 +228,7 @@ int qvl_net_poll_slots(NetPollEntry* entries, int count, int extra_fd, int timeo
         // A failed or closed socket counts as both: the read or the send
         // on it then tells what happened.
         const bool failed = (got & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+        e.failed = failed;
         e.readable = failed || (got & POLLIN) != 0;
         e.writable = e.want_write && (failed || (got & POLLOUT) != 0);
       }

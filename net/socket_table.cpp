@@ -186,21 +186,48 @@ int qvl_net_send_at_once(int slot) {
   return 0;
 }
 
-int qvl_net_close(int slot) {
+int qvl_net_wake_below_unsent(int slot, int bytes) {
+  SlotUse use(slot);
+  if (use.fd() < 0) return qvl_net_last_error();
+  if (setsockopt(use.fd(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &bytes, sizeof bytes) != 0)
+    return qvl_net_set_errno_error();
+  qvl_net_set_error(0);
+  return 0;
+}
+
+namespace {
+
+// Frees the slot; its descriptor, -1 (error set) for a free slot.
+int free_slot(int slot) {
   if (!in_table(slot)) {
     qvl_net_set_error(kNetErrorNotSocket);
     return -1;
   }
-  int fd;
-  {
-    std::lock_guard<std::mutex> hold(g_table.lock);
-    fd = begin_close(slot);
-    if (fd == -1) {
-      qvl_net_set_error(kNetErrorNotSocket);
-      return -1;
-    }
-  }
+  std::lock_guard<std::mutex> hold(g_table.lock);
+  const int fd = begin_close(slot);
+  if (fd == -1) qvl_net_set_error(kNetErrorNotSocket);
+  return fd;
+}
+
+}  // namespace
+
+int qvl_net_close(int slot) {
+  const int fd = free_slot(slot);
+  if (fd == -1) return -1;
   stop_traffic(fd);
+  qvl_net_set_error(0);
+  return finish_close(slot, fd);
+}
+
+int qvl_net_abort(int slot) {
+  const int fd = free_slot(slot);
+  if (fd == -1) return -1;
+  // Lingering on with no time: the close resets the connection. The
+  // reading side is shut down to wake a call waiting on the socket; the
+  // writing side is not, as that would queue an orderly close first.
+  linger reset{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  shutdown(fd, SHUT_RD);
   qvl_net_set_error(0);
   return finish_close(slot, fd);
 }

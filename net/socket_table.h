@@ -79,9 +79,17 @@ int qvl_net_set_blocking(int slot, bool blocking);
 // bytes wait for their acknowledgement (TCP_NODELAY), for a user that
 // gathers its own writes; returns the last error.
 int qvl_net_send_at_once(int slot);
+// Reports room to write (to qvl_net_poll_slots) only while fewer than
+// bytes wait unsent in the slot's socket (TCP_NOTSENT_LOWAT), for a user
+// that keeps what waits in its own queue; returns the last error.
+int qvl_net_wake_below_unsent(int slot, int bytes);
 // Frees the slot, then switches lingering off, shuts both directions down
 // and closes the socket: 0, or -1 (also for a free slot, error 10038).
 int qvl_net_close(int slot);
+// Frees the slot and resets the connection: what its socket still holds
+// is discarded rather than sent first, and the peer learns at once. As
+// qvl_net_close otherwise.
+int qvl_net_abort(int slot);
 
 // --- For the layer's own files --------------------------------------------
 

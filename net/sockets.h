@@ -52,17 +52,24 @@ int qvl_net_send_available(int slot, const void* data, int length);
 // (sent and unacknowledged, or not sent); -1 for a free slot or when the
 // system does not tell.
 int qvl_net_unsent(int slot);
+// Of those, the bytes not yet sent at all; -1 as above.
+int qvl_net_not_sent(int slot);
+// The bytes that wait to be read from a TCP slot's socket; -1 as above.
+int qvl_net_pending(int slot);
 
 // One slot for qvl_net_poll_slots: data, a pending connection or the
 // peer's close make it readable where want_read asks for it; room to send
-// makes it writable where want_write asks for it. A slot of -1 or a free
-// slot is never ready.
+// makes it writable where want_write asks for it. A socket that failed or
+// was reset is failed whatever was asked, and counts as readable (and as
+// writable where that was asked) too, so that the read or the send tells
+// what happened. A slot of -1 or a free slot is never ready.
 struct NetPollEntry {
   int slot = -1;
   bool want_read = true;
   bool want_write = false;
   bool readable = false;
   bool writable = false;
+  bool failed = false;
 };
 // Waits up to timeout_ms until one of the entries, or extra_fd when it is
 // not -1 (its readiness in *extra_ready), is ready. The number ready, 0 at

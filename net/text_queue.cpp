@@ -16,8 +16,8 @@ TextQueue::Record TextQueue::record_at(size_t at) const {
   return r;
 }
 
-void TextQueue::push(uint32_t source, uint16_t sender, const uint8_t* text, int length) {
-  const Record r{source, sender, static_cast<uint16_t>(length)};
+void TextQueue::push(uint16_t sender, const uint8_t* text, int length) {
+  const Record r{sender, static_cast<uint16_t>(length)};
   const auto* head = reinterpret_cast<const uint8_t*>(&r);
   bytes_.insert(bytes_.end(), head, head + sizeof r);
   if (length > 0) bytes_.insert(bytes_.end(), text, text + length);
@@ -45,38 +45,6 @@ int64_t TextQueue::pop() {
     start_ = 0;
   }
   return cost_of(r.length);
-}
-
-int64_t TextQueue::purge(uint32_t source) {
-  std::vector<uint8_t> kept;
-  int64_t freed = 0;
-  int count = 0;
-  for (size_t at = start_; at < bytes_.size();) {
-    const Record r = record_at(at);
-    const size_t size = sizeof r + r.length;
-    if (r.source == source) {
-      freed += cost_of(r.length);
-    } else {
-      kept.insert(kept.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at),
-                  bytes_.begin() + static_cast<std::ptrdiff_t>(at + size));
-      ++count;
-    }
-    at += size;
-  }
-  if (freed == 0) return 0;
-  bytes_.swap(kept);
-  start_ = 0;
-  count_ = count;
-  cost_ -= freed;
-  return freed;
-}
-
-void TextQueue::add_costs(SourceTally& tally) const {
-  for (size_t at = start_; at < bytes_.size();) {
-    const Record r = record_at(at);
-    tally[r.source] += cost_of(r.length);
-    at += sizeof r + r.length;
-  }
 }
 
 void TextQueue::clear() {

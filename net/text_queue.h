@@ -1,14 +1,12 @@
 // The texts waiting for one of this machine's players until its program
 // reads them, oldest first. They lie one after another in one block, each
-// a small record (where it came from, its sender, its length) and its
-// bytes, so a text costs its length and a few bytes, not a packet's room.
+// a small record (its sender and length) and its bytes, so a text costs
+// its length and a few bytes, not a packet's room.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-#include "net/source_tally.h"
 
 class TextQueue {
  public:
@@ -18,7 +16,7 @@ class TextQueue {
 
   static int64_t cost_of(int length) { return length + kTextCost; }
 
-  void push(uint32_t source, uint16_t sender, const uint8_t* text, int length);
+  void push(uint16_t sender, const uint8_t* text, int length);
   bool empty() const { return count_ == 0; }
   int count() const { return count_; }
   // The sum of cost_of over the waiting texts.
@@ -30,16 +28,10 @@ class TextQueue {
   const uint8_t* front_text() const;
   // Takes the oldest text out; its cost.
   int64_t pop();
-
-  // Drops every text from the source; the cost freed.
-  int64_t purge(uint32_t source);
-  // Adds each source's cost to tally.
-  void add_costs(SourceTally& tally) const;
   void clear();
 
  private:
   struct Record {
-    uint32_t source;
     uint16_t sender;
     uint16_t length;
   };

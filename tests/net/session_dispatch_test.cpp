@@ -33,6 +33,7 @@ struct Host {
   NetSession s;
   RecordingSender out;
   std::vector<int> broken;
+  std::vector<NetMessage> received;  // read, to be handled by run()
 
   explicit Host(bool hosting = true) {
     s.init_idle();
@@ -45,10 +46,10 @@ struct Host {
   }
 
   void receive(int origin, const NetPacket& p) {
-    NetMessage* m = s.received.push_back();
-    m->packet = p;
-    m->origin = origin;
-    m->source = static_cast<uint32_t>(origin) + 100;
+    NetMessage& m = received.emplace_back();
+    m.packet = p;
+    m.origin = origin;
+    m.source = static_cast<uint32_t>(origin) + 100;
   }
   void announce(int origin, const char* name, uint8_t query = 0) {
     receive(origin, qvl_test::announcement(query, name));
@@ -71,14 +72,18 @@ struct Host {
     s.set_local_id(s.local_players.tail, id);
     return p;
   }
-  // One dispatch, as the thread runs it; returns what was sent.
+  // Handles what was received, as the thread does, each text to
+  // everybody to its end; returns what was sent.
   std::vector<RecordingSender::Sent> run() {
     out.sent.clear();
     broken.clear();
-    qvl_sys_mutex_lock(&s.lock);
-    qvl_net_session_dispatch(s, out, broken);
-    qvl_sys_mutex_unlock(&s.lock);
-    EXPECT_EQ(s.received.count, 0);
+    SessionLock hold(s);
+    for (const NetMessage& m : received) {
+      FanOut fan;
+      qvl_net_session_handle(s, m, out, broken, fan);
+      while (fan.active && out.budget() > 0) qvl_net_session_fan_out(s, fan, out, broken);
+    }
+    received.clear();
     return out.sent;
   }
   std::vector<uint16_t> remote_ids() const {
@@ -359,8 +364,8 @@ TEST(SessionClient, TakesTheHostsWordOnlyFromTheClientConnection) {
 
 // A text to everybody is copied out as far as the pass's budget goes, and
 // goes on in the next pass with the next player, passing over one that
-// left meanwhile; the host's own players get their copies at once, marked
-// with the connection the text came over.
+// left meanwhile, each copy held for the connection the text came over;
+// the host's own players get their copies at once.
 TEST(SessionHost, TextToEverybodyGoesOutAsTheBudgetAllows) {
   Host h;
   h.s.own_slot = 1;
@@ -395,32 +400,40 @@ TEST(SessionHost, TextToEverybodyGoesOutAsTheBudgetAllows) {
   qvl_sys_mutex_unlock(&h.s.lock);
   for (const auto& sent : h.out.sent) EXPECT_EQ(sent.source, 42u);
   EXPECT_EQ(targets(), (std::vector<int>{106, 107, 108}));
-  SourceTally tally;
-  own->messages.add_costs(tally);
-  EXPECT_EQ(tally, (SourceTally{{42, TextQueue::cost_of(2)}}));
   EXPECT_EQ(h.s.local_text_cost, TextQueue::cost_of(2));
   EXPECT_EQ(texts(*own), std::vector<std::string>{"hi"});
 }
 
-// A local player's texts stop at their count and their cost; past either,
-// the thread is asked to make room, and without room the text is dropped.
-TEST(SessionClient, TextsForAPlayerStopAtTheirBounds) {
+// A player the program does not read keeps its newest texts, up to their
+// count and their cost; one the program reads keeps them all.
+TEST(SessionClient, TextsForAPlayerNotReadStopAtTheirBounds) {
   struct Case {
     int length;
     int kept;
   } cases[] = {
-      {0, kPlayerTextLimit},
+      {8, kPlayerTextLimit},
       {1024, static_cast<int>(kPlayerTextBytes / TextQueue::cost_of(1024))},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.length);
-    Host h(false);
-    NetPlayer* p = h.local(101);
-    const std::string text(static_cast<size_t>(c.length), 't');
-    for (int i = 0; i < c.kept + 10; ++i) h.text(kClient, 102, 101, text.c_str());
-    h.run();
-    EXPECT_EQ(p->messages.count(), c.kept);
-    EXPECT_EQ(h.s.local_text_cost, int64_t{c.kept} * TextQueue::cost_of(c.length));
+    for (bool read : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.length) + (read ? " read" : " not read"));
+      Host h(false);
+      h.out.reads_players = read;
+      NetPlayer* p = h.local(101);
+      const int count = c.kept + 10;
+      for (int i = 0; i < count; ++i) {
+        std::string text = std::to_string(i);
+        text.resize(static_cast<size_t>(c.length), '.');
+        h.text(kClient, 102, 101, text.c_str());
+      }
+      h.run();
+      const int kept = read ? count : c.kept;
+      EXPECT_EQ(h.s.local_text_cost, int64_t{kept} * TextQueue::cost_of(c.length));
+      const std::vector<std::string> got = texts(*p);
+      ASSERT_EQ(static_cast<int>(got.size()), kept);
+      EXPECT_EQ(std::stoi(got.front()), count - kept);
+      EXPECT_EQ(std::stoi(got.back()), count - 1);
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "loopback_capacity.h"
 #include "net/session_commands.h"
+#include "net/session_thread.h"
 #include "net_test_support.h"
 #include "raw_machine.h"
 #include "session_test_support.h"
@@ -60,12 +61,14 @@ struct FloodCase {
 class SessionUnreadTexts : public testing::TestWithParam<FloodCase> {};
 
 // A machine sends more texts than their bound to a host player whose
-// program reads nothing: the player keeps the newest up to the bound, the
-// host holds no more than that, and the machine, which only sent, stays.
+// program reads nothing: once the player counts as not read it keeps the
+// newest up to the bound, the host holds no more than its memory bound,
+// and the machine, which only sent, stays.
 TEST_P(SessionUnreadTexts, ThePlayerKeepsTheNewestAndTheSenderStays) {
   const FloodCase c = GetParam();
   HostedSession host;
   ASSERT_TRUE(host.ok);
+  const auto added = std::chrono::steady_clock::now();
   ASSERT_EQ(qvl_net_session_add_player(BasicString("idle")), 101);
   RawMachine flood(host.port);
   ASSERT_TRUE(flood.join("flood"));
@@ -75,6 +78,7 @@ TEST_P(SessionUnreadTexts, ThePlayerKeepsTheNewestAndTheSenderStays) {
   ASSERT_TRUE(qvl_test::send_all(flood.fd, all.data(), all.size()));
   EXPECT_TRUE(round_trip(flood));  // everything it sent was handled
   EXPECT_TRUE(departures().empty());
+  qvl_test::wait_until_unread(added);
   int kept = 0;
   std::string last;
   for (BasicString t; (t = qvl_net_session_next_message(101)).length > 0; ++kept) last = str(t);
@@ -111,10 +115,11 @@ std::unique_ptr<RawMachine> crowd(int port, int count, int receive_buffer) {
 
 // One write of texts to everybody from a machine among machines of 256
 // players each, none of which reads: the copies are queued a pass's
-// budget at a time, the host holds a bounded amount, the writer is slowed
-// rather than dropped, and the machines that read nothing leave.
+// budget at a time, the host holds no more than its total for all of them
+// (each would take more than its amount), the writer is slowed rather
+// than dropped, and the machines that read nothing leave.
 TEST(SessionFlood, OneWriteToEverybodyIsSlowedAndTheMachinesThatDoNotReadLeave) {
-  constexpr int kMachines = 8;
+  constexpr int kMachines = 10;
   constexpr int kPlayers = kMaxPlayersPerConnection;
   constexpr int kSmallWindow = 4096;
   HostedSession host;
@@ -126,10 +131,10 @@ TEST(SessionFlood, OneWriteToEverybodyIsSlowedAndTheMachinesThatDoNotReadLeave) 
   }
   RawMachine& writer = *machines[0];
   // Enough texts that what each machine is sent passes what its socket
-  // holds by more than a queue may.
+  // holds by more than the host holds for it.
   const size_t per_text = size_t{kPlayers} * (7 + 1024);
-  const size_t texts = (qvl_test::loopback_capacity(kSmallWindow) + 2 * kSessionQueueLimit) /
-                           per_text + 1;
+  const size_t texts = (qvl_test::loopback_capacity(kSmallWindow) + qvl_session::kJoinedAmount +
+                        qvl_session::kPassBudget) / per_text + 1;
   const Bytes all = qvl_test::text_burst(writer.id, kPlayerIdAll, static_cast<int>(texts),
                                          [](int) { return std::string(1024, 'f'); });
   // The host takes the write as the others' queues allow; they never read
@@ -148,29 +153,30 @@ TEST(SessionFlood, OneWriteToEverybodyIsSlowedAndTheMachinesThatDoNotReadLeave) 
   write.join();
   EXPECT_EQ(left, others);
   EXPECT_EQ(qvl_net_session_player_count(), kPlayers);
-  EXPECT_LE(held_peak(*host.record.s), kSessionMemoryLimit);
+  EXPECT_LE(held_peak(*host.record.s), qvl_session::kJoinedTotal + 2 * qvl_session::kPassBudget);
 }
 
 // A machine sends texts to everybody at full speed while two machines read
-// what they get, but more slowly than that: the flooder is slowed to
-// their pace, nobody is dropped, and the readers get every text in order.
+// what they get, alike but more slowly than that, with more than the host
+// holds for each: the flooder is slowed to their pace for longer than a
+// machine that does not keep up may hold it, nobody is dropped, and the
+// readers get every text in order.
 TEST(SessionFlood, TheFlooderIsSlowedAndTheReadersStay) {
-  constexpr int kTexts = 3000;
-  constexpr int kSmallWindow = 4096;
+  const int kTexts = static_cast<int>((qvl_session::kJoinedAmount + (8 << 20)) / 1024);
   HostedSession host;
   ASSERT_TRUE(host.ok);
-  auto readers = join_machines(host.port, 2, "reader", kSmallWindow);
+  auto readers = join_machines(host.port, 2, "reader");
   RawMachine flooder(host.port);
   ASSERT_TRUE(flooder.join("flooder"));
   ASSERT_FALSE(testing::Test::HasFailure());
 
-  // The readers take 2 KiB each every 2 ms, and count the texts that came
-  // in order.
+  // The readers take 32 KiB each every 16 ms, and count the texts that
+  // came in order.
   std::atomic<bool> stop{false};
   std::atomic<int> in_order[2] = {{0}, {0}};
   std::thread reading([&] {
     std::vector<qvl_test::StrictStream> streams(readers.size());
-    std::vector<uint8_t> piece(2048);
+    std::vector<uint8_t> piece(32 << 10);
     while (!stop) {
       for (size_t i = 0; i < readers.size(); ++i) {
         ssize_t n = recv(readers[i]->fd, piece.data(), piece.size(), MSG_DONTWAIT);
@@ -181,7 +187,7 @@ TEST(SessionFlood, TheFlooderIsSlowedAndTheReadersStay) {
               ++in_order[i];
           });
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
   });
   const Bytes all = qvl_test::text_burst(flooder.id, kPlayerIdAll, kTexts, [&](int n) {
@@ -194,6 +200,57 @@ TEST(SessionFlood, TheFlooderIsSlowedAndTheReadersStay) {
   EXPECT_TRUE(round_trip(flooder));
   EXPECT_TRUE(departures().empty());
   EXPECT_EQ(qvl_net_session_player_count(), 3);
+}
+
+// Four machines write texts to everybody at full speed and take what
+// they get, while eight take theirs alike, but slowly: once the host holds
+// its total for all of them, the writers are slowed, the host holds no
+// more than that, nobody is dropped, and a machine with nothing in the
+// queues still joins.
+TEST(SessionFlood, PastTheTotalTheWritersAreSlowedAndNobodyLeaves) {
+  constexpr int kWriters = 4;
+  constexpr int kReaders = 8;
+  constexpr int kSmallWindow = 4096;
+  HostedSession host;
+  ASSERT_TRUE(host.ok);
+  auto writers = join_machines(host.port, kWriters, "writer");
+  auto readers = join_machines(host.port, kReaders, "reader", kSmallWindow);
+  ASSERT_FALSE(testing::Test::HasFailure());
+  // What the writers send would have the host hold twice its total.
+  const int texts = static_cast<int>(2 * qvl_session::kJoinedTotal /
+                                     (kWriters * (kWriters + kReaders - 1) * 1031)) + 1;
+  std::vector<int> fds;
+  for (auto& w : writers) fds.push_back(w->fd);
+  ReaderThread draining(fds, [](int, const NetPacket&) {});
+  std::atomic<bool> stop{false};
+  std::thread slow([&] {
+    std::vector<uint8_t> piece(4096);
+    while (!stop) {
+      for (auto& r : readers) recv(r->fd, piece.data(), piece.size(), MSG_DONTWAIT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  std::vector<std::thread> writing;
+  for (auto& w : writers) {
+    RawMachine* m = w.get();
+    writing.emplace_back([m, texts] {
+      const Bytes all = qvl_test::text_burst(m->id, kPlayerIdAll, texts,
+                                             [](int) { return std::string(1024, 'w'); });
+      qvl_test::send_all(m->fd, all.data(), all.size());  // gives up when held 10 s
+    });
+  }
+  EXPECT_TRUE(wait_for(60, [&] {
+    return held_peak(*host.record.s) >= qvl_session::kJoinedTotal - qvl_session::kJoinedAmount;
+  }));
+  RawMachine late(host.port);
+  EXPECT_TRUE(late.join("late"));
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_LE(held_peak(*host.record.s), qvl_session::kJoinedTotal + 2 * qvl_session::kPassBudget);
+  EXPECT_TRUE(departures().empty());
+  stop = true;
+  slow.join();
+  for (auto& w : writers) shutdown(w->fd, SHUT_RDWR);
+  for (auto& t : writing) t.join();
 }
 
 // --- Ids and places ---------------------------------------------------------------------
@@ -383,7 +440,8 @@ class FakeHost {
 
 // A joined machine whose program reads nothing of a player while its host
 // sends it more texts than their bound: the machine stays in the session,
-// and the player keeps the newest texts up to the bound.
+// and once the player counts as not read it keeps the newest texts up to
+// the bound.
 TEST(SessionUnreadTexts, AJoinedMachineStaysAndKeepsTheNewest) {
   constexpr int kTexts = 5000;
   qvl_test::SessionRecord record;
@@ -403,8 +461,10 @@ TEST(SessionUnreadTexts, AJoinedMachineStaysAndKeepsTheNewest) {
     host.closed();
   });
   ASSERT_EQ(qvl_net_session_join(BasicString("127.0.0.1"), host.port()), 1);
+  const auto added = std::chrono::steady_clock::now();
   ASSERT_EQ(qvl_net_session_add_player(BasicString("idle")), 102);
   EXPECT_EQ(qvl_net_session_player_count(), 2);
+  qvl_test::wait_until_unread(added);
   EXPECT_EQ(qvl_net_session_is_running(), 1);
   int kept = 0;
   std::string last;

@@ -12,9 +12,8 @@
 
 namespace {
 
-void push_text(TextQueue& q, uint32_t source, uint16_t sender, const std::string& text) {
-  q.push(source, sender, reinterpret_cast<const uint8_t*>(text.data()),
-         static_cast<int>(text.size()));
+void push_text(TextQueue& q, uint16_t sender, const std::string& text) {
+  q.push(sender, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
 }
 
 // {sender, text} of every waiting text, taken.
@@ -30,25 +29,16 @@ std::vector<std::pair<int, std::string>> take_all(TextQueue& q) {
 using Texts = std::vector<std::pair<int, std::string>>;
 
 // A text costs its length and a fixed 16 bytes, whatever it is; texts come
-// out oldest first with their senders, and a source's texts can be dropped
-// from anywhere in the queue.
-TEST(TextQueue, CostsByLengthAndDropsOneSourcesTexts) {
+// out oldest first with their senders.
+TEST(TextQueue, CostsByLengthAndKeepsItsOrder) {
   TextQueue q;
-  push_text(q, 7, 101, "");
-  push_text(q, 8, 102, "hello");
-  push_text(q, 7, 103, std::string(1024, 'x'));
-  push_text(q, 8, 104, "again");
-  EXPECT_EQ(q.count(), 4);
-  EXPECT_EQ(q.cost(), 0 + 5 + 1024 + 5 + 4 * TextQueue::kTextCost);
-  SourceTally tally;
-  q.add_costs(tally);
-  EXPECT_EQ(tally, (SourceTally{{7, 1024 + 32}, {8, 10 + 32}}));
-
+  push_text(q, 101, "");
+  push_text(q, 102, "hello");
+  push_text(q, 103, std::string(1024, 'x'));
+  EXPECT_EQ(q.count(), 3);
+  EXPECT_EQ(q.cost(), 0 + 5 + 1024 + 3 * TextQueue::kTextCost);
   EXPECT_EQ(q.pop(), TextQueue::kTextCost);  // the empty one
-  EXPECT_EQ(q.purge(7), 1024 + TextQueue::kTextCost);
-  EXPECT_EQ(q.purge(9), 0);
-  EXPECT_EQ(q.count(), 2);
-  EXPECT_EQ(take_all(q), (Texts{{102, "hello"}, {104, "again"}}));
+  EXPECT_EQ(take_all(q), (Texts{{102, "hello"}, {103, std::string(1024, 'x')}}));
   EXPECT_EQ(q.cost(), 0);
 }
 
@@ -57,9 +47,9 @@ TEST(TextQueue, CostsByLengthAndDropsOneSourcesTexts) {
 TEST(TextQueue, KeepsItsOrderWhileABacklogIsRead) {
   TextQueue q;
   auto text = [](int i) { return std::to_string(i) + std::string(100, '.'); };
-  for (int i = 0; i < 3000; ++i) push_text(q, 1, static_cast<uint16_t>(i), text(i));
+  for (int i = 0; i < 3000; ++i) push_text(q, static_cast<uint16_t>(i), text(i));
   for (int i = 0; i < 1000; ++i) q.pop();
-  push_text(q, 1, 3000, text(3000));
+  push_text(q, 3000, text(3000));
   Texts got = take_all(q);
   ASSERT_EQ(got.size(), 2001u);
   for (size_t k = 0; k < got.size(); ++k)
@@ -70,46 +60,46 @@ std::vector<uint8_t> queue_bytes(const PacketQueue& q) {
   return std::vector<uint8_t>(q.data(), q.data() + q.size());
 }
 
-// Dropping a source's packets leaves the others whole and in order, and
-// never the rest of a packet that has begun to go out, whoever sent it.
-TEST(PacketQueue, PurgeKeepsThePacketOnItsWayOut) {
+// Each source counts its packets whole, with their cost, until their last
+// byte went out; a queue taken behind another keeps the rest of a packet
+// that had begun to go out as that source's, and the bytes in order.
+TEST(PacketQueue, CountsEachSourceUntilItsPacketsWentOut) {
   using qvl_test::wire;
   const NetPacket a = qvl_net_packet(kPacketText, 1, 2);
   NetPacket b = qvl_net_packet(kPacketText, 3, 4);
   qvl_net_packet_set_payload(b, "bbbb", 4);
-  const NetPacket c = qvl_net_packet(kPacketHello, 5, 6);
   PacketQueue q;
   q.push(b, 9);
   q.push(a, 1);
   q.push(b, 9);
-  q.push(c, 1);
-  std::unordered_map<uint32_t, int64_t> tally;
-  q.add_held(tally);
-  EXPECT_EQ(tally[9], 2 * (11 + PacketQueue::kPacketCost));
-  EXPECT_EQ(q.held(), 11 + 7 + 11 + 7 + 4 * PacketQueue::kPacketCost);
+  EXPECT_EQ(q.by_source(), (SourceTally{{9, 2 * (11 + PacketQueue::kPacketCost)},
+                                        {1, 7 + PacketQueue::kPacketCost}}));
+  EXPECT_EQ(q.held(), 11 + 7 + 11 + 3 * PacketQueue::kPacketCost);
 
-  q.consume(3);  // the first b has begun to go
-  EXPECT_EQ(q.purge(9), 11 + PacketQueue::kPacketCost);
-  const std::vector<uint8_t> b_wire = wire(b);
-  std::vector<uint8_t> want(b_wire.begin() + 3, b_wire.end());
-  for (const NetPacket* p : {&a, &c}) {
-    std::vector<uint8_t> w = wire(*p);
-    want.insert(want.end(), w.begin(), w.end());
-  }
-  EXPECT_EQ(queue_bytes(q), want);
-  EXPECT_EQ(q.held(), 8 + 7 + 7 + 3 * PacketQueue::kPacketCost);
+  q.consume(3);  // the first b has begun to go: it still counts whole
+  EXPECT_EQ(q.by_source().at(9), 2 * (11 + PacketQueue::kPacketCost));
+  q.consume(8);  // and went
+  EXPECT_EQ(q.by_source().at(9), 11 + PacketQueue::kPacketCost);
+  q.consume(3);  // a has begun to go
 
-  // Taken behind another queue, the part of b still counts as its own.
   PacketQueue behind;
-  behind.push(c, 5);
+  behind.push(b, 5);
   behind.take(q);
   EXPECT_TRUE(q.empty());
-  tally.clear();
-  behind.add_held(tally);
-  EXPECT_EQ(tally[9], 8 + PacketQueue::kPacketCost);
-  EXPECT_EQ(behind.purge(1), 2 * (7 + PacketQueue::kPacketCost));
-  behind.consume(7 + 8);
+  EXPECT_EQ(behind.by_source(), (SourceTally{{5, 11 + PacketQueue::kPacketCost},
+                                             {1, 4 + PacketQueue::kPacketCost},
+                                             {9, 11 + PacketQueue::kPacketCost}}));
+  std::vector<uint8_t> want = wire(b);
+  const std::vector<uint8_t> a_wire = wire(a);
+  want.insert(want.end(), a_wire.begin() + 3, a_wire.end());
+  const std::vector<uint8_t> b_wire = wire(b);
+  want.insert(want.end(), b_wire.begin(), b_wire.end());
+  EXPECT_EQ(queue_bytes(behind), want);
+  behind.consume(11 + 4);
+  EXPECT_EQ(behind.by_source(), (SourceTally{{9, 11 + PacketQueue::kPacketCost}}));
+  behind.consume(11);
   EXPECT_TRUE(behind.empty());
+  EXPECT_TRUE(behind.by_source().empty());
 }
 
 std::vector<uint16_t> roster_ids(const PlayerRoster& r) {
@@ -188,8 +178,8 @@ TEST(SessionLists, FreeListsDrainsPlayersWithTheirMessagesAndEveryQueue) {
   for (uint16_t id : {101, 102}) {
     NetPlayer* p = s->local_players.push_back();
     p->id = id;
-    push_text(p->messages, 1, 7, "hello");
-    push_text(p->messages, 1, 7, "again");
+    push_text(p->messages, 7, "hello");
+    push_text(p->messages, 7, "again");
   }
   s->remote_players.add(3, 7, 0, "remote");
   s->received.push_back()->packet = qvl_net_packet(kPacketText, 1, 2);

@@ -130,7 +130,7 @@ class SessionSilentMachines : public testing::TestWithParam<int> {};
 // Machines that stopped reading, with more waiting for each than the
 // sockets hold: a text between two good players still arrives at once,
 // requests are answered right, and each silent machine leaves on its own
-// after its stall, with one departure.
+// once it has taken too little for too long, with one departure.
 TEST_P(SessionSilentMachines, DelayNobodyAndLeaveAfterTheirStall) {
   const int silent_count = GetParam();
   constexpr int kSmallWindow = 4096;
@@ -213,11 +213,7 @@ TEST_P(SessionSilentMachines, DelayNobodyAndLeaveAfterTheirStall) {
 
   std::set<int> silent_ids;
   for (auto& m : silent) silent_ids.insert(m->id);
-  while (departures() < silent_count) {
-    const int id = qvl_test::next_departure();
-    if (id == 0) break;
-    left.insert(id);
-  }
+  wait_for(40, [&] { return departures() >= silent_count; });
   EXPECT_EQ(left, silent_ids);
   EXPECT_EQ(qvl_net_session_player_count(), 2);
   EXPECT_EQ(ask(kPacketPlayerCount), 2);

@@ -21,6 +21,7 @@
 #include "net/session_commands.h"
 #include "net_test_support.h"
 #include "raw_machine.h"
+#include "session_program.h"
 #include "session_test_support.h"
 
 namespace {
@@ -31,6 +32,9 @@ using qvl_test::HostedSession;
 using qvl_test::LineChannel;
 using qvl_test::payload_text;
 using qvl_test::PeerProcess;
+using qvl_test::Program;
+using qvl_test::ProgramPlan;
+using qvl_test::ProgramReport;
 using qvl_test::RawMachine;
 using qvl_test::ReaderThread;
 using qvl_test::str;
@@ -71,9 +75,10 @@ int read_player(int id, int count) {
   return got.next;
 }
 
-// What waits for a local player that was never read: the count and the
-// last text.
-std::string unread(int id) {
+// What waits for a local player its program never read, added at `added`,
+// once it counts as not read: the count and the last text.
+std::string unread(int id, std::chrono::steady_clock::time_point added) {
+  qvl_test::wait_until_unread(added);
   int count = 0;
   std::string last;
   for (BasicString t; (t = qvl_net_session_next_message(id)).length > 0; ++count) last = str(t);
@@ -85,6 +90,7 @@ std::string unread(int id) {
 void joined_machine(LineChannel& c, std::vector<std::string> names) {
   const int port = std::stoi(c.read_line());
   c.write_line("join " + std::to_string(qvl_net_session_join(BasicString("127.0.0.1"), port)));
+  const auto added = std::chrono::steady_clock::now();
   for (const std::string& name : names)
     c.write_line("id " + std::to_string(qvl_net_session_add_player(BasicString(name.c_str()))));
   for (;;) {
@@ -98,7 +104,7 @@ void joined_machine(LineChannel& c, std::vector<std::string> names) {
         sent += qvl_net_session_send_text(a, b, BasicString(short_text(i).c_str()));
       c.write_line("sent " + std::to_string(sent));
     } else if (std::sscanf(line.c_str(), "unread %d", &a) == 1) {
-      c.write_line("unread " + unread(a));
+      c.write_line("unread " + unread(a, added));
     } else if (line == "running") {
       c.write_line("running " + std::to_string(qvl_net_session_is_running()));
     } else {
@@ -304,6 +310,7 @@ void texts_to_everybody(Outcome& out, int senders, int count, int piece, int eve
 void one_of_two_players_on_the_host(Outcome& out) {
   HostedSession host;
   ASSERT_EQ(host.started, 1);
+  const auto added = std::chrono::steady_clock::now();
   const int read = qvl_net_session_add_player(BasicString("read"));
   const int never = qvl_net_session_add_player(BasicString("never read"));
   RawMachine sender(host.port);
@@ -313,7 +320,7 @@ void one_of_two_players_on_the_host(Outcome& out) {
   out.got["read"] = std::to_string(read_player(read, k5x));
   send.join();
   if (round_trip(sender)) out.stayed.insert("sender");
-  out.got["never read"] = unread(never);
+  out.got["never read"] = unread(never, added);
 }
 
 void one_of_two_players_joined(Outcome& out) {
@@ -333,6 +340,190 @@ void one_of_two_players_joined(Outcome& out) {
   if (program.stayed()) out.stayed.insert("program");
 }
 
+// --- Programs on the session's calls ----------------------------------------------------
+
+// A session of programs in processes of their own: the first hosts, the
+// others join ("host", "joined 1", ...). Made before any thread of the
+// test's, as they fork.
+struct ProgramSession {
+  std::vector<std::unique_ptr<Program>> programs;
+  int port = qvl_test::unused_port();
+
+  explicit ProgramSession(int count) {
+    for (int i = 0; i < count; ++i) programs.push_back(std::make_unique<Program>());
+  }
+  bool start() {
+    for (size_t i = 0; i < programs.size(); ++i)
+      if (programs[i]->start((i == 0 ? "host " : "join ") + std::to_string(port)) == 0) return false;
+    return true;
+  }
+  static std::string name(size_t i) { return i == 0 ? "host" : "joined " + std::to_string(i); }
+  bool plan(size_t i, const ProgramPlan& p) { return programs[i]->plan(p); }
+  void go() {
+    for (auto& p : programs) p->go();
+  }
+  // Every program's report, the joined ones' first; the host, which keeps
+  // the session, is told to stop once they are done.
+  bool reports(std::vector<ProgramReport>& all) {
+    all.assign(programs.size(), ProgramReport());
+    for (size_t i = 1; i < programs.size(); ++i)
+      if (!programs[i]->report(all[i])) return false;
+    programs[0]->stop();
+    return programs[0]->report(all[0]);
+  }
+};
+
+// The programs that stayed (running, and no departure at the host), the
+// texts each sender had taken and the refused sends in all; prints each
+// program's figures (its longest send call, its longest delay of a text).
+void count_programs(ProgramSession& session, const std::vector<ProgramReport>& r, Outcome& out,
+                    std::map<int, int>& sent) {
+  const std::set<int> left(r[0].left.begin(), r[0].left.end());
+  int refused = 0;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const int id = session.programs[i]->id();
+    if (r[i].running == 1 && !left.count(id)) out.stayed.insert(ProgramSession::name(i));
+    if (r[i].sent > 0 || r[i].refused > 0) sent[id] = r[i].sent;
+    refused += r[i].refused;
+    std::printf("%s: sent %d, refused %d, longest send %.1f ms, longest delay %.1f ms\n",
+                ProgramSession::name(i).c_str(), r[i].sent, r[i].refused, r[i].longest_send_ms,
+                r[i].longest_delay_ms);
+  }
+  out.got["refused"] = std::to_string(refused);
+}
+
+// What a program got of the texts the others took: "all", or what was
+// missing.
+std::string got_from_others(const ProgramReport& r, int own_id, const std::map<int, int>& sent) {
+  std::map<int, int> others = sent;
+  others.erase(own_id);
+  return r.log().summary(others);
+}
+
+// A raw joined machine, 16 KB of receive buffer, takes 32,000 B/s while
+// the host and three joined programs each send 60 texts of 1,000 B a
+// second to everybody and read every frame: for 45 s it stays, the texts
+// it gets are whole and in order, and the programs get every text within
+// a few seconds.
+void slow_reader_beside_four_senders(Outcome& out) {
+  constexpr int kSeconds = 45;
+  ProgramSession session(4);
+  ASSERT_TRUE(session.start());
+  RawMachine slow(session.port, 16 << 10);
+  ASSERT_TRUE(slow.join("slow"));
+  ProgramPlan plan;
+  plan.size = 1000;
+  plan.per_loop = 3;
+  plan.loop_ms = 50;
+  plan.send_ms = kSeconds * 1000;
+  for (size_t i = 0; i < session.programs.size(); ++i) ASSERT_TRUE(session.plan(i, plan));
+  session.go();
+  std::atomic<bool> stop{false};
+  bool closed = false;
+  qvl_test::ReaderLog slow_log;
+  std::thread reading([&] {
+    qvl_test::StrictStream stream;
+    std::vector<uint8_t> piece(3200);
+    while (!stop) {
+      const auto t0 = qvl_test::Clock::now();
+      const ssize_t n = recv(slow.fd, piece.data(), piece.size(), MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        closed = true;
+        break;
+      }
+      if (n > 0)
+        stream.feed(piece.data(), static_cast<size_t>(n), [&](const NetPacket& p) {
+          if (p.type == kPacketText) slow_log.take(payload_text(p));
+        });
+      std::this_thread::sleep_until(t0 + std::chrono::milliseconds(100));
+    }
+  });
+  std::vector<ProgramReport> r;
+  const bool reported = session.reports(r);
+  stop = true;
+  reading.join();
+  ASSERT_TRUE(reported);
+  std::map<int, int> sent;
+  count_programs(session, r, out, sent);
+  const std::set<int> left(r[0].left.begin(), r[0].left.end());
+  if (!closed && !left.count(slow.id)) out.stayed.insert("slow");
+  double delay = 0;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const std::string got = got_from_others(r[i], session.programs[i]->id(), sent);
+    if (got != "all") out.got[ProgramSession::name(i)] = got;
+    delay = std::max(delay, r[i].longest_delay_ms);
+  }
+  out.got["delay"] = delay < 5000 ? "within 5 s" : std::to_string(delay) + " ms";
+  bool in_order = true;
+  for (const auto& [sender, f] : slow_log.from) in_order &= !f.broken && f.first == 0;
+  out.got["slow"] = in_order && slow_log.texts > 0 ? "in order" : "out of order";
+  std::printf("slow reader: %d texts in %d s\n", slow_log.texts, kSeconds);
+}
+
+// Two joined programs each send a burst of count texts of 200 B to a
+// player of a third, whose program reads nothing for pause_ms and then
+// reads `read` texts a frame of 16 ms for read_ms (0: all that wait), then
+// all that wait, until expect came: no send is refused, and the reader
+// gets every text (past the player's unread time: the newest).
+void bursts_to_a_program(Outcome& out, int count, int pause_ms, int read, int read_ms,
+                         int expect) {
+  ProgramSession session(4);
+  ASSERT_TRUE(session.start());
+  const int reader = session.programs[3]->id();
+  ProgramPlan idle;
+  idle.quiet_ms = 600000;  // the host keeps the session until told
+  ASSERT_TRUE(session.plan(0, idle));
+  ProgramPlan burst;
+  burst.to = reader;
+  burst.per_loop = count;
+  burst.count = count;
+  burst.quiet_ms = 500;
+  ASSERT_TRUE(session.plan(1, burst));
+  ASSERT_TRUE(session.plan(2, burst));
+  ProgramPlan reading;
+  reading.pause_ms = pause_ms;
+  reading.read = read;
+  reading.read_ms = read_ms;
+  reading.loop_ms = 16;
+  reading.expect = expect;
+  ASSERT_TRUE(session.plan(3, reading));
+  session.go();
+  std::vector<ProgramReport> r;
+  ASSERT_TRUE(session.reports(r));
+  std::map<int, int> sent;
+  count_programs(session, r, out, sent);
+  out.got["reader"] = r[3].log().summary(sent);
+}
+
+// The host and three joined programs send to everybody as fast as they
+// can for 4 s, per_loop texts of 200 B a loop with one thread each, and
+// read every loop, a loop lasting at least loop_ms: every text taken
+// arrives, in order, and everybody stays.
+void four_send_as_fast_as_they_can(Outcome& out, int per_loop, int loop_ms) {
+  ProgramSession session(4);
+  ASSERT_TRUE(session.start());
+  ProgramPlan plan;
+  plan.per_loop = per_loop;
+  plan.loop_ms = loop_ms;
+  plan.send_ms = 4000;
+  plan.quiet_ms = 2000;
+  for (size_t i = 0; i < session.programs.size(); ++i) ASSERT_TRUE(session.plan(i, plan));
+  session.go();
+  std::vector<ProgramReport> r;
+  ASSERT_TRUE(session.reports(r));
+  std::map<int, int> sent;
+  count_programs(session, r, out, sent);
+  // Refused sends are allowed here: what counts is that no taken text is
+  // lost.
+  out.got.erase("refused");
+  for (size_t i = 0; i < r.size(); ++i)
+    out.got[ProgramSession::name(i)] = got_from_others(r[i], session.programs[i]->id(), sent);
+}
+
+const std::set<std::string> kFourPrograms = {"host", "joined 1", "joined 2", "joined 3"};
+const std::map<std::string, std::string> kFourGetAll = {
+    {"host", "all"}, {"joined 1", "all"}, {"joined 2", "all"}, {"joined 3", "all"}};
+
 const std::string kNewestKept =
     std::to_string(kPlayerTextLimit) + " last " + short_text(k5x - 1);
 
@@ -348,14 +539,15 @@ const StayCase kStayCases[] = {
     {"BurstOf5xToAJoinedPlayer", [](Outcome& o) { burst_to_joined_player(o, k5x); },
      {"sender", "reader"}, {{"reader", std::to_string(k5x)}, {"sender", std::to_string(k5x)}}},
     // 4 KB every 1.5 s against a sender at full speed, with more than the
-    // sockets hold: the lazy reader goes, the sender and the prompt reader
-    // stay.
+    // host holds for it: once it has held the sender back for 10 s while
+    // the prompt reader took all it was given, the lazy reader goes; the
+    // sender and the prompt reader stay, and the prompt reader gets all.
     {"LazyReaderOfTextsToEverybody",
-     [](Outcome& o) { texts_to_everybody(o, 1, 6000, 4096, 1500); },
-     {"sender 0", "prompt"}, {{"prompt", "6000"}}},
+     [](Outcome& o) { texts_to_everybody(o, 1, 20000, 4096, 1500); },
+     {"sender 0", "prompt"}, {{"prompt", "20000"}}},
     // Two senders at full speed, with more than the sockets hold, and a
     // reader that takes 8 KB every 5 ms: slower than they send, but it
-    // reads, so they are slowed and nobody goes.
+    // reads, so the host holds what waits for it, and nobody goes.
     {"SlowLiveReaderOfTextsToEverybody",
      [](Outcome& o) { texts_to_everybody(o, 2, 2500, 8192, 5); },
      {"sender 0", "sender 1", "prompt", "other"}, {{"prompt", "2500"}, {"other", "all"}}},
@@ -363,6 +555,29 @@ const StayCase kStayCases[] = {
      {{"read", std::to_string(k5x)}, {"never read", kNewestKept}}},
     {"ProgramReadsOneOfTwoPlayersJoined", one_of_two_players_joined, {"sender", "program"},
      {{"read", std::to_string(k5x)}, {"never read", kNewestKept}}},
+    {"SlowReaderBesideFourSenders", slow_reader_beside_four_senders,
+     {"host", "joined 1", "joined 2", "joined 3", "slow"},
+     {{"delay", "within 5 s"}, {"slow", "in order"}, {"refused", "0"}}},
+    // 1,200 texts a second for 8 s, then all that wait.
+    {"ProgramReads20TextsAFrame",
+     [](Outcome& o) { bursts_to_a_program(o, 20000, 0, 20, 8000, 40000); },
+     kFourPrograms, {{"reader", "all"}, {"refused", "0"}}},
+    {"ProgramPaused1500ms", [](Outcome& o) { bursts_to_a_program(o, 20000, 1500, 0, 0, 40000); },
+     kFourPrograms, {{"reader", "all"}, {"refused", "0"}}},
+    {"ProgramPaused6s", [](Outcome& o) { bursts_to_a_program(o, 20000, 6000, 0, 0, 40000); },
+     kFourPrograms, {{"reader", "all"}, {"refused", "0"}}},
+    {"ProgramPaused10s", [](Outcome& o) { bursts_to_a_program(o, 20000, 10000, 0, 0, 40000); },
+     kFourPrograms, {{"reader", "all"}, {"refused", "0"}}},
+    // Past the player's unread time: it keeps its newest texts.
+    {"ProgramPaused20s", [](Outcome& o) { bursts_to_a_program(o, 20000, 20000, 0, 0, kPlayerTextLimit); },
+     kFourPrograms,
+     {{"reader", "newest " + std::to_string(kPlayerTextLimit)}, {"refused", "0"}}},
+    {"FourSendToEverybodyAsFastAsTheyCan",
+     [](Outcome& o) { four_send_as_fast_as_they_can(o, 64, 0); }, kFourPrograms, kFourGetAll},
+    // What a loaded machine does to such programs: a loop of 1.5 s.
+    {"FourSendToEverybodyInLoopsOf1500ms",
+     [](Outcome& o) { four_send_as_fast_as_they_can(o, 2000, 1500); }, kFourPrograms,
+     kFourGetAll},
 };
 
 void PrintTo(const StayCase& c, std::ostream* os) { *os << c.name; }

@@ -3,6 +3,7 @@
 // the other machine over loopback.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -43,7 +44,7 @@ struct SessionRecord {
   SessionRecord& operator=(const SessionRecord&) = delete;
 };
 
-// Records every packet the dispatch sends and what it sends to the host;
+// Records every packet the handling sends and what it sends to the host;
 // fails the sends to the slots in refuse. Each send takes its bytes from
 // budget.
 struct RecordingSender : SessionSender {
@@ -57,6 +58,7 @@ struct RecordingSender : SessionSender {
   std::vector<int> refuse;
   int64_t left = INT64_MAX;
   int new_ids = INT32_MAX;  // what the addresses' budgets still allow
+  bool reads_players = false;  // whether the program reads its players
   int send(int slot, const NetPacket& packet, uint32_t source) override {
     for (int r : refuse)
       if (r == slot) return -1;
@@ -67,6 +69,7 @@ struct RecordingSender : SessionSender {
   void to_host(const NetPacket& packet) override { to_the_host.push_back(packet); }
   int64_t budget() override { return left; }
   bool take_new_id(int) override { return new_ids > 0 && new_ids-- > 0; }
+  bool reads(const NetPlayer&) override { return reads_players; }
 };
 
 inline std::string payload_text(const NetPacket& p) {
@@ -98,6 +101,12 @@ inline std::string next_text(int player) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return "<none>";
+}
+
+// Waits until a player added (or last read) at `since` counts as not read
+// by its program: kPlayerUnreadMs and half a second more.
+inline void wait_until_unread(std::chrono::steady_clock::time_point since) {
+  std::this_thread::sleep_until(since + std::chrono::milliseconds(kPlayerUnreadMs + 500));
 }
 
 // The host's next departure, waiting for one up to 10 s; 0 when none came.
@@ -144,12 +153,29 @@ struct LineChannel {
   }
 };
 
+// Waits until this process runs no thread but the calling one, at most
+// 10 s: a detached session thread of an earlier test may still be ending.
+// A fork while another thread holds a lock of the sanitizers' allocator
+// leaves the child waiting on that lock for ever.
+inline void wait_until_alone() {
+  for (int tries = 0; tries < 1000; ++tries) {
+    int threads = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+      while (dirent* e = readdir(tasks)) threads += e->d_name[0] != '.';
+      closedir(tasks);
+    }
+    if (threads <= 1) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 // The other machine: a forked process with its own session record that
 // runs body and tells the test what it saw, line by line. Fork before this
 // process starts any thread of its own.
 class PeerProcess {
  public:
   explicit PeerProcess(const std::function<void(LineChannel&)>& body) {
+    wait_until_alone();
     int down[2], up[2];
     if (pipe(down) != 0 || pipe(up) != 0) return;
     pid_ = fork();

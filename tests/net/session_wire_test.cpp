@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,8 +128,10 @@ TEST(SessionWire, HostTurnsAwayThe129thConnection) {
   for (int fd : machines) close(fd);
 }
 
-// A machine that stops reading while texts for it pile up loses its
-// connection once a send to it stalls, and the others go on.
+// A machine that stops reading while texts for it pile up: the host holds
+// them up to its amount, then slows the sender (a send waits, and past its
+// wait is refused), and drops the machine once it has taken nothing for
+// long enough; then the sender goes on.
 TEST(SessionWire, MachineThatTakesNothingIsDropped) {
   qvl_test::SessionRecord record;
   const int port = qvl_test::unused_port();
@@ -140,13 +143,16 @@ TEST(SessionWire, MachineThatTakesNothingIsDropped) {
 
   const BasicString text(std::string(1000, 't').c_str());
   int left = 0;
-  for (int i = 0; i < 100000 && left == 0; ++i) {
-    ASSERT_EQ(qvl_net_session_send_text(101, 102, text), 1);
-    if (i % 64 == 0) left = qvl_net_session_next_left_player();
+  int sent = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  while (left == 0 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60)) {
+    sent += qvl_net_session_send_text(101, 102, text);
+    left = qvl_net_session_next_left_player();
   }
-  if (left == 0) left = qvl_test::next_departure();
   EXPECT_EQ(left, 102);
+  EXPECT_GT(sent, 16000);  // what the host holds for it before it slows the sender
   EXPECT_EQ(qvl_net_session_player_count(), 1);
+  EXPECT_EQ(qvl_net_session_send_text(101, 101, text), 1);
   close(stalled);
 }
 
