@@ -160,12 +160,70 @@ WaveChunks check_wave(WaveSource& source, uint64_t file_size, uint32_t riff_size
   return WaveChunks::whole;
 }
 
+// A FLAC stream's metadata blocks, after "fLaC": a byte of type (its top
+// bit marks the last block) and a 24-bit big-endian size each.
+constexpr uint8_t kFlacLast = 0x80;
+constexpr uint8_t kFlacStreamInfo = 0;
+constexpr uint8_t kFlacComments = 4;
+
+// A VORBIS_COMMENT block: a vendor text, a count, and that many texts, each
+// after its 32-bit little-endian length; all inside the block, and no more
+// texts than the block has room for lengths (the decoder takes a block of
+// the count's size before it reads one).
+bool check_flac_comments(WaveSource& source, uint32_t size) {
+  uint32_t left = size;
+  auto length = [&](uint32_t& value) {
+    uint8_t b[4];
+    if (left < 4 || !source.read(b, 4)) return false;
+    left -= 4;
+    value = wave_u32(b);
+    return true;
+  };
+  auto text = [&] {
+    uint32_t bytes = 0;
+    if (!length(bytes) || bytes > left || !source.skip(bytes)) return false;
+    left -= bytes;
+    return true;
+  };
+  uint32_t count = 0;
+  if (!text() || !length(count) || count > left / 4) return false;
+  for (uint32_t i = 0; i < count; ++i)
+    if (!text()) return false;
+  return source.skip(left);
+}
+
+// SDL_mixer's FLAC loader makes its converter when the STREAMINFO block
+// comes, and neither frees it when the metadata fails to read after that
+// nor when a second STREAMINFO comes: some 30 KB gone with every open. So
+// the metadata must end (a block marked last) inside the file, with one
+// STREAMINFO at most and its comments inside their block. The frames after
+// it are the decoder's to judge; what passes goes to it whole.
+WaveChunks check_flac(WaveSource& source) {
+  bool stream_info = false;
+  for (;;) {
+    uint8_t header[4];
+    if (!source.read(header, sizeof header)) return WaveChunks::broken;
+    const uint8_t type = header[0] & ~kFlacLast;
+    const uint32_t size = uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
+    if (size > source.remaining()) return WaveChunks::broken;
+    if (type == kFlacStreamInfo) {
+      if (stream_info) return WaveChunks::broken;
+      stream_info = true;
+    }
+    const bool fits = type == kFlacComments ? check_flac_comments(source, size) : source.skip(size);
+    if (!fits) return WaveChunks::broken;
+    if (header[0] & kFlacLast) return WaveChunks::whole;
+  }
+}
+
 }  // namespace
 
 WaveChunks wave_check_chunks(WaveSource& source, std::vector<PlatMusicPiece>* pieces) {
   const uint64_t file_size = source.remaining();
   uint8_t head[12];
-  if (source.remaining() < sizeof head || !source.read(head, sizeof head))
+  if (source.remaining() < 4 || !source.read(head, 4)) return WaveChunks::not_wave;
+  if (std::memcmp(head, "fLaC", 4) == 0) return check_flac(source);
+  if (source.remaining() < sizeof head - 4 || !source.read(head + 4, sizeof head - 4))
     return WaveChunks::not_wave;
   std::vector<PlatMusicPiece> laid;
   WaveChunks result = WaveChunks::not_wave;

@@ -1,4 +1,4 @@
-// The chunk check a WAVE or AIFF file passes before it is handed to
+// The chunk check a WAVE, AIFF or FLAC file passes before it is handed to
 // SDL_mixer as music, and what of the file it is handed.
 //
 // The check walks the chunks as RIFF and AIFF define them (a pad byte after
@@ -22,6 +22,11 @@
 // either; nothing after the RIFF or FORM chunk (a tag, padding) is handed,
 // so it plays and cannot be over-read. The RIFF size itself is not held
 // against the file's length: streaming writers leave it at 0xFFFFFFFF.
+//
+// A FLAC stream's metadata blocks are walked as well: they must end inside
+// the file, with one STREAMINFO at most and the comments inside their
+// block (the FLAC loader leaks what it made for the stream otherwise). One
+// that passes goes to the decoder whole.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +36,11 @@
 #include "platform/music_player.h"
 
 enum class WaveChunks {
-  not_wave,     // neither "RIFF" ... "WAVE" nor "FORM" ... "AIFF"/"AIFC"
+  not_wave,     // neither "RIFF" ... "WAVE", "FORM" ... "AIFF"/"AIFC" nor "fLaC"
   whole,        // every chunk holds what it claims
   broken,       // a chunk claims more than the file or its chunk holds,
-                // or more chunks than kWaveMaxChunks
+                // or more chunks than kWaveMaxChunks; a FLAC's metadata
+                // never ends or holds two STREAMINFO blocks
   bad_format,   // a format chunk's channels or rate are out of range
 };
 
