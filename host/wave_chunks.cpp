@@ -169,7 +169,9 @@ constexpr uint8_t kFlacComments = 4;
 // A VORBIS_COMMENT block: a vendor text, a count, and that many texts, each
 // after its 32-bit little-endian length; all inside the block, and no more
 // texts than the block has room for lengths (the decoder takes a block of
-// the count's size before it reads one).
+// the count's size before it reads one). An empty text reaches the loader
+// as a null pointer, which it takes the length of (a crash); writers write
+// none.
 bool check_flac_comments(WaveSource& source, uint32_t size) {
   uint32_t left = size;
   auto length = [&](uint32_t& value) {
@@ -179,16 +181,17 @@ bool check_flac_comments(WaveSource& source, uint32_t size) {
     value = wave_u32(b);
     return true;
   };
-  auto text = [&] {
+  auto text = [&](bool may_be_empty) {
     uint32_t bytes = 0;
-    if (!length(bytes) || bytes > left || !source.skip(bytes)) return false;
+    if (!length(bytes) || bytes > left || (bytes == 0 && !may_be_empty) || !source.skip(bytes))
+      return false;
     left -= bytes;
     return true;
   };
   uint32_t count = 0;
-  if (!text() || !length(count) || count > left / 4) return false;
+  if (!text(true) || !length(count) || count > left / 4) return false;
   for (uint32_t i = 0; i < count; ++i)
-    if (!text()) return false;
+    if (!text(false)) return false;
   return source.skip(left);
 }
 
@@ -196,7 +199,7 @@ bool check_flac_comments(WaveSource& source, uint32_t size) {
 // comes, and neither frees it when the metadata fails to read after that
 // nor when a second STREAMINFO comes: some 30 KB gone with every open. So
 // the metadata must end (a block marked last) inside the file, with one
-// STREAMINFO at most and its comments inside their block. The frames after
+// STREAMINFO at most and its comments inside their block, none empty. The frames after
 // it are the decoder's to judge; what passes goes to it whole.
 WaveChunks check_flac(WaveSource& source) {
   bool stream_info = false;

@@ -374,9 +374,8 @@ Bytes stream_info(uint64_t samples) {
   return flac_block(0, b);
 }
 // VORBIS_COMMENT: the vendor text, then the count and texts as given.
-Bytes flac_comments(const std::vector<std::string>& texts, uint32_t vendor_stated = ~0u,
-                    uint32_t count_stated = ~0u) {
-  const std::string vendor = "qvl";
+Bytes flac_comments(const std::vector<std::string>& texts, const std::string& vendor = "qvl",
+                    uint32_t vendor_stated = ~0u, uint32_t count_stated = ~0u) {
   Bytes b;
   put32(b, vendor_stated == ~0u ? uint32_t(vendor.size()) : vendor_stated);
   b.insert(b.end(), vendor.begin(), vendor.end());
@@ -488,14 +487,15 @@ TEST(MusicWaveChunks, OnlyWhatTheLoadersWouldMisreadIsRefused) {
       {"an AIFF ending in half a chunk header", [] { Bytes b = aiff({aiff_comm(1), kSound, Bytes{'N', 'A', 'M', 'E'}}); return b; }(), WaveChunks::broken},
       {"a FLAC", honest_flac(), WaveChunks::whole},
       {"a FLAC whose stream info is not first", flac({flac_block(1, Bytes(4, 0)), stream_info(0), flac_block(1, {}, true)}), WaveChunks::whole},
-      {"a FLAC of no comments and empty texts", flac({stream_info(0), flac_comments({}), flac_comments({"", ""}), flac_block(1, {}, true)}), WaveChunks::whole},
+      {"a FLAC of no comments, then an empty vendor text", flac({stream_info(0), flac_comments({}), flac_comments({"A=1"}, ""), flac_block(1, Bytes(3, 0), true)}), WaveChunks::whole},
       {"a FLAC block past the end", flac({stream_info(0), flac_block(2, Bytes{'a', 'b', 'c', 'd'}, true, 5000)}), WaveChunks::broken},
       {"a FLAC whose metadata never ends", flac({stream_info(0), flac_block(1, Bytes(4, 0))}), WaveChunks::broken},
       {"a FLAC ending in half a block header", with(flac({stream_info(0)}), Bytes{0x84, 0}), WaveChunks::broken},
       {"a FLAC of two stream infos", flac({stream_info(0), flac_block(1, {}), stream_info(0), flac_block(1, {}, true)}, 2), WaveChunks::broken},
-      {"a FLAC vendor text past its block", flac({stream_info(0), flac_comments({}, 300), flac_block(1, Bytes(400, 0), true)}), WaveChunks::broken},
-      {"a FLAC of more comments than its block has room for", flac({stream_info(0), flac_comments({"A=1"}, ~0u, 0xFFFFFFF0u), flac_block(1, {}, true)}), WaveChunks::broken},
-      {"a FLAC comment past its block", flac({stream_info(0), flac_comments({"A=1"}, ~0u, 2), flac_block(1, Bytes(64, 0), true)}), WaveChunks::broken},
+      {"a FLAC vendor text past its block", flac({stream_info(0), flac_comments({}, "qvl", 300), flac_block(1, Bytes(400, 0), true)}), WaveChunks::broken},
+      {"a FLAC of more comments than its block has room for", flac({stream_info(0), flac_comments({"A=1"}, "qvl", ~0u, 0xFFFFFFF0u), flac_block(1, {}, true)}), WaveChunks::broken},
+      {"a FLAC comment past its block", flac({stream_info(0), flac_comments({"A=1"}, "qvl", ~0u, 2), flac_block(1, Bytes(64, 0), true)}), WaveChunks::broken},
+      {"a FLAC of an empty comment", flac({stream_info(0), flac_comments({"TITLE=Tune", ""}), flac_block(1, {}, true)}), WaveChunks::broken},
   };
   for (const ChunkCase& c : cases) {
     WaveMemorySource source(c.bytes.data(), c.bytes.size());
@@ -634,9 +634,9 @@ TEST(MusicPlayer, AListTheDecoderWouldMisreadIsSkipped) {
 
 // FLAC through the real decoder, from disk and from memory: an encoder's
 // layout plays for its length, while metadata the loader would leak its
-// converter over (a block past the end, a second stream info) plays
-// nothing, with a line in the error log.
-TEST(MusicPlayer, FlacMetadataTheLoaderWouldLeakOverIsRefused) {
+// converter over (a block past the end, a second stream info) or crash on
+// (an empty comment) plays nothing, with a line in the error log.
+TEST(MusicPlayer, FlacMetadataTheLoaderMishandlesIsRefused) {
   const double honest_ms = kFlacFrames * kFlacBlock * 1000.0 / 44100;
   const struct {
     const char* name;
@@ -646,6 +646,7 @@ TEST(MusicPlayer, FlacMetadataTheLoaderWouldLeakOverIsRefused) {
       {"an encoder's file", honest_flac(), honest_ms},
       {"a block past the end", flac({stream_info(kFlacBlock), flac_block(2, Bytes(4, 'a'), true, 5000)}, 1), -1},
       {"two stream infos", flac({stream_info(kFlacBlock), stream_info(kFlacBlock), flac_block(1, {}, true)}, 1), -1},
+      {"an empty comment", flac({stream_info(kFlacBlock), flac_comments({"TITLE=Tune", ""}), flac_block(1, {}, true)}, 1), -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
