@@ -127,8 +127,9 @@ wave_convert_FLAGS  := -malloc_limit_mb=129
 # Any bytes as music through the WAVE chunk check and SDL_mixer's loaders
 # (dummy driver). A 'smpl' chunk of 0xFFFFFFF0 loops crashes its WAV loader
 # unless the chunk check refuses it (seed endless_loops.wav); a FLAC whose
-# metadata fails after its STREAMINFO leaks the FLAC loader's converter, and
-# an empty comment crashes it (seeds flac_*.flac).
+# metadata fails after its STREAMINFO (a block past the end, a second seek
+# table without a point) leaks the FLAC loader's converter, and an empty
+# comment crashes it (seeds flac_*.flac).
 music_load_SRC    := host/music.cpp host/wave_chunks.cpp host/wave_file.cpp \
                      platform/music_player.cpp platform/audio.cpp files/file_channel.cpp \
                      files/mem_file.cpp platform/file_io.cpp core/number_text.cpp \

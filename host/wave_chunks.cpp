@@ -164,6 +164,7 @@ WaveChunks check_wave(WaveSource& source, uint64_t file_size, uint32_t riff_size
 // bit marks the last block) and a 24-bit big-endian size each.
 constexpr uint8_t kFlacLast = 0x80;
 constexpr uint8_t kFlacStreamInfo = 0;
+constexpr uint8_t kFlacSeekTable = 3;
 constexpr uint8_t kFlacComments = 4;
 
 // A VORBIS_COMMENT block: a vendor text, a count, and that many texts, each
@@ -196,23 +197,27 @@ bool check_flac_comments(WaveSource& source, uint32_t size) {
 }
 
 // SDL_mixer's FLAC loader makes its converter when the STREAMINFO block
-// comes, and neither frees it when the metadata fails to read after that
-// nor when a second STREAMINFO comes: some 30 KB gone with every open. So
-// the metadata must end (a block marked last) inside the file, with one
-// STREAMINFO at most and its comments inside their block, none empty. The frames after
+// comes, and neither frees it (nor the title it took from the comments)
+// when the metadata fails to read after that, nor when a second STREAMINFO
+// comes: some 30 KB gone with every open. The metadata fails where a block
+// reaches past the file, and where a second SEEKTABLE has no seek point
+// (the decoder shrinks its table to nothing and takes that for a failed
+// allocation). So the metadata must end (a block marked last) inside the
+// file, with one STREAMINFO and one SEEKTABLE at most, as the format has
+// them, and its comments inside their block, none empty. The frames after
 // it are the decoder's to judge; what passes goes to it whole.
 WaveChunks check_flac(WaveSource& source) {
   bool stream_info = false;
+  bool seek_table = false;
   for (;;) {
     uint8_t header[4];
     if (!source.read(header, sizeof header)) return WaveChunks::broken;
     const uint8_t type = header[0] & ~kFlacLast;
     const uint32_t size = uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
     if (size > source.remaining()) return WaveChunks::broken;
-    if (type == kFlacStreamInfo) {
-      if (stream_info) return WaveChunks::broken;
-      stream_info = true;
-    }
+    bool* once = type == kFlacStreamInfo ? &stream_info : type == kFlacSeekTable ? &seek_table : nullptr;
+    if (once && *once) return WaveChunks::broken;
+    if (once) *once = true;
     const bool fits = type == kFlacComments ? check_flac_comments(source, size) : source.skip(size);
     if (!fits) return WaveChunks::broken;
     if (header[0] & kFlacLast) return WaveChunks::whole;

@@ -24,10 +24,10 @@
 // against the file's length: streaming writers leave it at 0xFFFFFFFF.
 //
 // A FLAC stream's metadata blocks are walked as well: they must end inside
-// the file, with one STREAMINFO at most (the FLAC loader leaks what it
-// made for the stream otherwise) and the comments inside their block, none
-// of them empty (it crashes on one). One that passes goes to the decoder
-// whole.
+// the file, with one STREAMINFO and one SEEKTABLE at most (the FLAC loader
+// leaks what it made for the stream otherwise) and the comments inside
+// their block, none of them empty (it crashes on one). One that passes goes
+// to the decoder whole.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +41,8 @@ enum class WaveChunks {
   whole,        // every chunk holds what it claims
   broken,       // a chunk claims more than the file or its chunk holds,
                 // or more chunks than kWaveMaxChunks; a FLAC's metadata
-                // never ends, holds two STREAMINFO blocks or an empty
-                // comment
+                // never ends, holds two STREAMINFO or SEEKTABLE blocks or
+                // an empty comment
   bad_format,   // a format chunk's channels or rate are out of range
 };
 

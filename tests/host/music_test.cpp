@@ -496,6 +496,7 @@ TEST(MusicWaveChunks, OnlyWhatTheLoadersWouldMisreadIsRefused) {
       {"a FLAC of more comments than its block has room for", flac({stream_info(0), flac_comments({"A=1"}, "qvl", ~0u, 0xFFFFFFF0u), flac_block(1, {}, true)}), WaveChunks::broken},
       {"a FLAC comment past its block", flac({stream_info(0), flac_comments({"A=1"}, "qvl", ~0u, 2), flac_block(1, Bytes(64, 0), true)}), WaveChunks::broken},
       {"a FLAC of an empty comment", flac({stream_info(0), flac_comments({"TITLE=Tune", ""}), flac_block(1, {}, true)}), WaveChunks::broken},
+      {"a FLAC of two seek tables", flac({stream_info(0), flac_block(3, Bytes(18, 0)), flac_block(3, {}), flac_block(1, {}, true)}), WaveChunks::broken},
   };
   for (const ChunkCase& c : cases) {
     WaveMemorySource source(c.bytes.data(), c.bytes.size());
@@ -634,8 +635,9 @@ TEST(MusicPlayer, AListTheDecoderWouldMisreadIsSkipped) {
 
 // FLAC through the real decoder, from disk and from memory: an encoder's
 // layout plays for its length, while metadata the loader would leak its
-// converter over (a block past the end, a second stream info) or crash on
-// (an empty comment) plays nothing, with a line in the error log.
+// converter over (a block past the end, a second stream info or seek table)
+// or crash on (an empty comment) plays nothing, with a line in the error
+// log.
 TEST(MusicPlayer, FlacMetadataTheLoaderMishandlesIsRefused) {
   const double honest_ms = kFlacFrames * kFlacBlock * 1000.0 / 44100;
   const struct {
@@ -647,6 +649,7 @@ TEST(MusicPlayer, FlacMetadataTheLoaderMishandlesIsRefused) {
       {"a block past the end", flac({stream_info(kFlacBlock), flac_block(2, Bytes(4, 'a'), true, 5000)}, 1), -1},
       {"two stream infos", flac({stream_info(kFlacBlock), stream_info(kFlacBlock), flac_block(1, {}, true)}, 1), -1},
       {"an empty comment", flac({stream_info(kFlacBlock), flac_comments({"TITLE=Tune", ""}), flac_block(1, {}, true)}, 1), -1},
+      {"a second seek table without a point", flac({stream_info(kFlacBlock), flac_comments({"TITLE=Tune"}), flac_block(3, Bytes(18, 0)), flac_block(3, {}), flac_block(1, {}, true)}, 1), -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
