@@ -426,6 +426,30 @@ Bytes honest_flac() {
               kFlacFrames);
 }
 
+// Plays the bytes through the real decoder in a child process, from the
+// file at path and from a memory copy, and tells the length each reported,
+// as lengths() writes it (-1.00 where nothing plays).
+qvl_test::ChildResult lengths_from_disk_and_memory(const std::string& path, const Bytes& bytes) {
+  qvl_test::write_file(path, std::string(bytes.begin(), bytes.end()));
+  return qvl_test::run_in_child([&] {
+    qvl_mus_play(BasicString(path.c_str()), 0);
+    std::printf("disk %.2f\n", qvl_mus_length_ms());
+    qvl_mus_stop();
+    Bytes block(bytes);
+    char name[kMemFileNameSize];
+    qvl_mem_file_register(block.data(), uint32_t(block.size()), nullptr, name);
+    qvl_mus_play(BasicString(name), 0);
+    std::printf("memory %.2f\n", qvl_mus_length_ms());
+    qvl_mus_stop();
+    qvl_mem_file_release(block.data());
+  });
+}
+std::string lengths(double ms) {
+  char text[64];
+  std::snprintf(text, sizeof text, "disk %.2f\nmemory %.2f\n", ms, ms);
+  return text;
+}
+
 struct ChunkCase {
   const char* name;
   Bytes bytes;
@@ -532,21 +556,8 @@ TEST(MusicPlayer, HonestFilesOfEveryWriterPlayForTheirTrueLength) {
   };
   for (const auto& c : cases) {
     const std::string path = qvl_test::temp_dir() + "tune.wav";
-    qvl_test::write_file(path, std::string(c.bytes.begin(), c.bytes.end()));
-    const qvl_test::ChildResult r = qvl_test::run_in_child([&] {
-      qvl_mus_play(BasicString(path.c_str()), 0);
-      std::printf("disk %.2f\n", qvl_mus_length_ms());
-      qvl_mus_stop();
-      Bytes block(c.bytes);
-      char name[kMemFileNameSize];
-      qvl_mem_file_register(block.data(), uint32_t(block.size()), nullptr, name);
-      qvl_mus_play(BasicString(name), 0);
-      std::printf("memory %.2f\n", qvl_mus_length_ms());
-      qvl_mus_stop();
-      qvl_mem_file_release(block.data());
-    });
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "disk %.2f\nmemory %.2f\n", c.ms, c.ms);
+    const qvl_test::ChildResult r = lengths_from_disk_and_memory(path, c.bytes);
+    const std::string expected = lengths(c.ms);
     EXPECT_EQ(r.signal, 0) << c.name;
     EXPECT_EQ(r.out, expected) << c.name << "\n" << qvl_test::error_log();
   }
@@ -654,21 +665,8 @@ TEST(MusicPlayer, FlacMetadataTheLoaderMishandlesIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = qvl_test::temp_dir() + "tune.flac";
-    qvl_test::write_file(path, std::string(c.bytes.begin(), c.bytes.end()));
-    const qvl_test::ChildResult r = qvl_test::run_in_child([&] {
-      qvl_mus_play(BasicString(path.c_str()), 0);
-      std::printf("disk %.2f\n", qvl_mus_length_ms());
-      qvl_mus_stop();
-      Bytes block(c.bytes);
-      char name[kMemFileNameSize];
-      qvl_mem_file_register(block.data(), uint32_t(block.size()), nullptr, name);
-      qvl_mus_play(BasicString(name), 0);
-      std::printf("memory %.2f\n", qvl_mus_length_ms());
-      qvl_mus_stop();
-      qvl_mem_file_release(block.data());
-    });
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "disk %.2f\nmemory %.2f\n", c.ms, c.ms);
+    const qvl_test::ChildResult r = lengths_from_disk_and_memory(path, c.bytes);
+    const std::string expected = lengths(c.ms);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.out, expected) << qvl_test::error_log();
     if (c.ms < 0) {
