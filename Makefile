@@ -128,9 +128,10 @@ wave_convert_FLAGS  := -malloc_limit_mb=129
 # (dummy driver). A 'smpl' chunk of 0xFFFFFFF0 loops crashes its WAV loader
 # unless the chunk check refuses it (seed endless_loops.wav); a FLAC whose
 # metadata fails after its STREAMINFO (a block past the end, a second seek
-# table without a point) leaks the FLAC loader's converter, and an empty
-# comment crashes it (seeds flac_*.flac).
-music_load_SRC    := host/music.cpp host/wave_chunks.cpp host/wave_file.cpp \
+# table without a point, an application block shorter than its id) leaks the
+# FLAC loader's converter, and an empty comment or frames of other channels
+# than the STREAMINFO's crash it (seeds flac_*.flac).
+music_load_SRC    := host/music.cpp host/wave_chunks.cpp host/flac_check.cpp host/flac_frames.cpp host/wave_file.cpp \
                      platform/music_player.cpp platform/audio.cpp files/file_channel.cpp \
                      files/mem_file.cpp platform/file_io.cpp core/number_text.cpp \
                      core/basic_string.cpp core/slot_block.cpp tools/fuzz/no_runtime_errors.cpp

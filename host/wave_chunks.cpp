@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/flac_check.h"
+
 namespace {
 
 // 'smpl': nine 32-bit words, the ninth-but-one the loop count, then 24
@@ -160,77 +162,13 @@ WaveChunks check_wave(WaveSource& source, uint64_t file_size, uint32_t riff_size
   return WaveChunks::whole;
 }
 
-// A FLAC stream's metadata blocks, after "fLaC": a byte of type (its top
-// bit marks the last block) and a 24-bit big-endian size each.
-constexpr uint8_t kFlacLast = 0x80;
-constexpr uint8_t kFlacStreamInfo = 0;
-constexpr uint8_t kFlacSeekTable = 3;
-constexpr uint8_t kFlacComments = 4;
-
-// A VORBIS_COMMENT block: a vendor text, a count, and that many texts, each
-// after its 32-bit little-endian length; all inside the block, and no more
-// texts than the block has room for lengths (the decoder takes a block of
-// the count's size before it reads one). An empty text reaches the loader
-// as a null pointer, which it takes the length of (a crash); writers write
-// none.
-bool check_flac_comments(WaveSource& source, uint32_t size) {
-  uint32_t left = size;
-  auto length = [&](uint32_t& value) {
-    uint8_t b[4];
-    if (left < 4 || !source.read(b, 4)) return false;
-    left -= 4;
-    value = wave_u32(b);
-    return true;
-  };
-  auto text = [&](bool may_be_empty) {
-    uint32_t bytes = 0;
-    if (!length(bytes) || bytes > left || (bytes == 0 && !may_be_empty) || !source.skip(bytes))
-      return false;
-    left -= bytes;
-    return true;
-  };
-  uint32_t count = 0;
-  if (!text(true) || !length(count) || count > left / 4) return false;
-  for (uint32_t i = 0; i < count; ++i)
-    if (!text(false)) return false;
-  return source.skip(left);
-}
-
-// SDL_mixer's FLAC loader makes its converter when the STREAMINFO block
-// comes, and neither frees it (nor the title it took from the comments)
-// when the metadata fails to read after that, nor when a second STREAMINFO
-// comes: some 30 KB gone with every open. The metadata fails where a block
-// reaches past the file, and where a second SEEKTABLE has no seek point
-// (the decoder shrinks its table to nothing and takes that for a failed
-// allocation). So the metadata must end (a block marked last) inside the
-// file, with one STREAMINFO and one SEEKTABLE at most, as the format has
-// them, and its comments inside their block, none empty. The frames after
-// it are the decoder's to judge; what passes goes to it whole.
-WaveChunks check_flac(WaveSource& source) {
-  bool stream_info = false;
-  bool seek_table = false;
-  for (;;) {
-    uint8_t header[4];
-    if (!source.read(header, sizeof header)) return WaveChunks::broken;
-    const uint8_t type = header[0] & ~kFlacLast;
-    const uint32_t size = uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
-    if (size > source.remaining()) return WaveChunks::broken;
-    bool* once = type == kFlacStreamInfo ? &stream_info : type == kFlacSeekTable ? &seek_table : nullptr;
-    if (once && *once) return WaveChunks::broken;
-    if (once) *once = true;
-    const bool fits = type == kFlacComments ? check_flac_comments(source, size) : source.skip(size);
-    if (!fits) return WaveChunks::broken;
-    if (header[0] & kFlacLast) return WaveChunks::whole;
-  }
-}
-
 }  // namespace
 
 WaveChunks wave_check_chunks(WaveSource& source, std::vector<PlatMusicPiece>* pieces) {
   const uint64_t file_size = source.remaining();
   uint8_t head[12];
   if (source.remaining() < 4 || !source.read(head, 4)) return WaveChunks::not_wave;
-  if (std::memcmp(head, "fLaC", 4) == 0) return check_flac(source);
+  if (std::memcmp(head, "fLaC", 4) == 0) return flac_check(source);
   if (source.remaining() < sizeof head - 4 || !source.read(head + 4, sizeof head - 4))
     return WaveChunks::not_wave;
   std::vector<PlatMusicPiece> laid;

@@ -23,11 +23,7 @@
 // so it plays and cannot be over-read. The RIFF size itself is not held
 // against the file's length: streaming writers leave it at 0xFFFFFFFF.
 //
-// A FLAC stream's metadata blocks are walked as well: they must end inside
-// the file, with one STREAMINFO and one SEEKTABLE at most (the FLAC loader
-// leaks what it made for the stream otherwise) and the comments inside
-// their block, none of them empty (it crashes on one). One that passes goes
-// to the decoder whole.
+// A FLAC stream passes its own check (host/flac_check.h).
 #pragma once
 
 #include <cstdint>
@@ -40,9 +36,8 @@ enum class WaveChunks {
   not_wave,     // neither "RIFF" ... "WAVE", "FORM" ... "AIFF"/"AIFC" nor "fLaC"
   whole,        // every chunk holds what it claims
   broken,       // a chunk claims more than the file or its chunk holds,
-                // or more chunks than kWaveMaxChunks; a FLAC's metadata
-                // never ends, holds two STREAMINFO or SEEKTABLE blocks or
-                // an empty comment
+                // or more chunks than kWaveMaxChunks; a FLAC that fails
+                // its check (host/flac_check.h)
   bad_format,   // a format chunk's channels or rate are out of range
 };
 

@@ -12,6 +12,7 @@
 #include "files/mem_file.h"
 #include "host/wave_chunks.h"
 #include "platform/music_player.h"
+#include "tests/host/flac_bytes.h"
 #include "tests/host/wave_bytes.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
@@ -356,76 +357,6 @@ bool opens_from_memory(const Bytes& bytes) {
   return opened && block == bytes;
 }
 
-// FLAC: "fLaC", metadata blocks (a type byte, its top bit marking the
-// last, and a 24-bit big-endian size), then frames.
-Bytes flac_block(uint8_t type, const Bytes& body, bool last = false, uint32_t stated = ~0u) {
-  const uint32_t size = stated == ~0u ? uint32_t(body.size()) : stated;
-  Bytes b{uint8_t(type | (last ? 0x80 : 0)), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
-  b.insert(b.end(), body.begin(), body.end());
-  return b;
-}
-// STREAMINFO of 16-bit mono at 44,100 Hz in blocks of 4,096 samples.
-constexpr uint32_t kFlacBlock = 4096;
-Bytes stream_info(uint64_t samples) {
-  Bytes b{kFlacBlock >> 8, kFlacBlock & 0xFF, kFlacBlock >> 8, kFlacBlock & 0xFF, 0, 0, 0, 0, 0, 0};
-  const uint64_t fields = uint64_t(44100) << 44 | uint64_t(0) << 41 | uint64_t(15) << 36 | samples;
-  for (int shift = 56; shift >= 0; shift -= 8) b.push_back(uint8_t(fields >> shift));
-  b.resize(34, 0);  // no MD5 of the samples
-  return flac_block(0, b);
-}
-// VORBIS_COMMENT: the vendor text, then the count and texts as given.
-Bytes flac_comments(const std::vector<std::string>& texts, const std::string& vendor = "qvl",
-                    uint32_t vendor_stated = ~0u, uint32_t count_stated = ~0u) {
-  Bytes b;
-  put32(b, vendor_stated == ~0u ? uint32_t(vendor.size()) : vendor_stated);
-  b.insert(b.end(), vendor.begin(), vendor.end());
-  put32(b, count_stated == ~0u ? uint32_t(texts.size()) : count_stated);
-  for (const std::string& t : texts) {
-    put32(b, uint32_t(t.size()));
-    b.insert(b.end(), t.begin(), t.end());
-  }
-  return flac_block(4, b);
-}
-// Frames of silence, each a CONSTANT subframe of 0, with their CRCs.
-Bytes flac_frames(int count) {
-  auto crc = [](const Bytes& bytes, size_t from, int bits, uint32_t poly) {
-    uint32_t c = 0;
-    const uint32_t top = 1u << (bits - 1), mask = (1u << bits) - 1;
-    for (size_t i = from; i < bytes.size(); ++i) {
-      c ^= uint32_t(bytes[i]) << (bits - 8);
-      for (int k = 0; k < 8; ++k) c = (c & top) ? ((c << 1) ^ poly) & mask : (c << 1) & mask;
-    }
-    return c;
-  };
-  Bytes b;
-  for (int n = 0; n < count; ++n) {
-    const size_t start = b.size();
-    // Sync, 4,096 samples (code 12), 44,100 Hz (9), mono 16-bit, frame n.
-    b.insert(b.end(), {0xFF, 0xF8, 0xC9, 0x08, uint8_t(n)});
-    b.push_back(uint8_t(crc(b, start, 8, 0x07)));
-    b.insert(b.end(), {0x00, 0x00, 0x00});
-    const uint32_t crc16 = crc(b, start, 16, 0x8005);
-    b.insert(b.end(), {uint8_t(crc16 >> 8), uint8_t(crc16)});
-  }
-  return b;
-}
-Bytes flac(const std::vector<Bytes>& blocks, int frames = 0) {
-  Bytes b{'f', 'L', 'a', 'C'};
-  for (const Bytes& block : blocks) b.insert(b.end(), block.begin(), block.end());
-  return with(b, flac_frames(frames));
-}
-// Ten frames as an encoder writes them: stream info, comments with loop
-// tags, a seek point and padding.
-constexpr int kFlacFrames = 10;
-Bytes honest_flac() {
-  Bytes seek(18, 0);
-  seek[17] = kFlacBlock & 0xFF;
-  seek[16] = kFlacBlock >> 8;
-  return flac({stream_info(kFlacFrames * kFlacBlock), flac_comments({"TITLE=Tune", "LOOPSTART=0"}),
-               flac_block(3, seek), flac_block(1, Bytes(64, 0), true)},
-              kFlacFrames);
-}
-
 // Plays the bytes through the real decoder in a child process, from the
 // file at path and from a memory copy, and tells the length each reported,
 // as lengths() writes it (-1.00 where nothing plays).
@@ -509,18 +440,6 @@ TEST(MusicWaveChunks, OnlyWhatTheLoadersWouldMisreadIsRefused) {
       {"an AIFF text past the end", [] { Bytes b = aiff({aiff_chunk("NAME", Bytes{'a', 'b'}), aiff_comm(1), kSound}); b[16] = b[17] = b[18] = b[19] = 0xFF; return b; }(), WaveChunks::broken},
       {"an AIFF text past its FORM", [] { Bytes b = with(aiff({aiff_comm(1), kSound, aiff_chunk("NAME", Bytes{'a', 'b'})}), Bytes(8, 'x')); b[b.size() - 11] = 10; return b; }(), WaveChunks::broken},
       {"an AIFF ending in half a chunk header", [] { Bytes b = aiff({aiff_comm(1), kSound, Bytes{'N', 'A', 'M', 'E'}}); return b; }(), WaveChunks::broken},
-      {"a FLAC", honest_flac(), WaveChunks::whole},
-      {"a FLAC whose stream info is not first", flac({flac_block(1, Bytes(4, 0)), stream_info(0), flac_block(1, {}, true)}), WaveChunks::whole},
-      {"a FLAC of no comments, then an empty vendor text", flac({stream_info(0), flac_comments({}), flac_comments({"A=1"}, ""), flac_block(1, Bytes(3, 0), true)}), WaveChunks::whole},
-      {"a FLAC block past the end", flac({stream_info(0), flac_block(2, Bytes{'a', 'b', 'c', 'd'}, true, 5000)}), WaveChunks::broken},
-      {"a FLAC whose metadata never ends", flac({stream_info(0), flac_block(1, Bytes(4, 0))}), WaveChunks::broken},
-      {"a FLAC ending in half a block header", with(flac({stream_info(0)}), Bytes{0x84, 0}), WaveChunks::broken},
-      {"a FLAC of two stream infos", flac({stream_info(0), flac_block(1, {}), stream_info(0), flac_block(1, {}, true)}, 2), WaveChunks::broken},
-      {"a FLAC vendor text past its block", flac({stream_info(0), flac_comments({}, "qvl", 300), flac_block(1, Bytes(400, 0), true)}), WaveChunks::broken},
-      {"a FLAC of more comments than its block has room for", flac({stream_info(0), flac_comments({"A=1"}, "qvl", ~0u, 0xFFFFFFF0u), flac_block(1, {}, true)}), WaveChunks::broken},
-      {"a FLAC comment past its block", flac({stream_info(0), flac_comments({"A=1"}, "qvl", ~0u, 2), flac_block(1, Bytes(64, 0), true)}), WaveChunks::broken},
-      {"a FLAC of an empty comment", flac({stream_info(0), flac_comments({"TITLE=Tune", ""}), flac_block(1, {}, true)}), WaveChunks::broken},
-      {"a FLAC of two seek tables", flac({stream_info(0), flac_block(3, Bytes(18, 0)), flac_block(3, {}), flac_block(1, {}, true)}), WaveChunks::broken},
   };
   for (const ChunkCase& c : cases) {
     WaveMemorySource source(c.bytes.data(), c.bytes.size());
@@ -645,22 +564,26 @@ TEST(MusicPlayer, AListTheDecoderWouldMisreadIsSkipped) {
 }
 
 // FLAC through the real decoder, from disk and from memory: an encoder's
-// layout plays for its length, while metadata the loader would leak its
+// layout plays for its length, while what the loader would leak its
 // converter over (a block past the end, a second stream info or seek table)
-// or crash on (an empty comment) plays nothing, with a line in the error
-// log.
-TEST(MusicPlayer, FlacMetadataTheLoaderMishandlesIsRefused) {
-  const double honest_ms = kFlacFrames * kFlacBlock * 1000.0 / 44100;
+// or crash on (an empty comment, frames of fewer channels than the stream
+// info says) plays nothing, with a line in the error log.
+TEST(MusicPlayer, FlacTheLoaderMishandlesIsRefused) {
+  using namespace flac_bytes;
+  const double honest_ms = kFrames * kBlock * 1000.0 / 44100;
+  const std::vector<Bytes> one = frames(1);
   const struct {
     const char* name;
     Bytes bytes;
     double ms;  // -1: refused
   } cases[] = {
-      {"an encoder's file", honest_flac(), honest_ms},
-      {"a block past the end", flac({stream_info(kFlacBlock), flac_block(2, Bytes(4, 'a'), true, 5000)}, 1), -1},
-      {"two stream infos", flac({stream_info(kFlacBlock), stream_info(kFlacBlock), flac_block(1, {}, true)}, 1), -1},
-      {"an empty comment", flac({stream_info(kFlacBlock), flac_comments({"TITLE=Tune", ""}), flac_block(1, {}, true)}, 1), -1},
-      {"a second seek table without a point", flac({stream_info(kFlacBlock), flac_comments({"TITLE=Tune"}), flac_block(3, Bytes(18, 0)), flac_block(3, {}), flac_block(1, {}, true)}, 1), -1},
+      {"an encoder's file", honest(), honest_ms},
+      {"stereo frames of every kind", flac({stream_info(4 * kBlock, 2), padding()}, {frame(0, 1, Subframe::lpc), frame(1, 8, Subframe::fixed), frame(2, 9, Subframe::verbatim), frame(3, 10, Subframe::wasted)}), 4 * kBlock * 1000.0 / 44100},
+      {"a block past the end", flac({stream_info(kBlock), block(2, Bytes(4, 'a'), true, 5000)}, one), -1},
+      {"two stream infos", flac({stream_info(kBlock), stream_info(kBlock), padding()}, one), -1},
+      {"an empty comment", flac({stream_info(kBlock), comments({"TITLE=Tune", ""}), padding()}, one), -1},
+      {"a second seek table without a point", flac({stream_info(kBlock), comments({"TITLE=Tune"}), block(3, Bytes(18, 0)), block(3, {}), padding()}, one), -1},
+      {"mono frames under stereo stream info", flac({stream_info(kBlock, 2), padding()}, one), -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
