@@ -138,11 +138,18 @@ class Window {
 // a seek lands), and a frame there of other channels whose CRC-16 matches
 // is refused; a CRC-16 matching by chance (one in 65,536 of the rare
 // headers among samples) is all an honest file risks.
+//
+// Reading a frame from such a header may take milliseconds, so a stream
+// may hold only so many of them: a header of other channels with its CRC-8
+// turns up among an honest stream's samples about once in 100 MB.
+constexpr int kHeadersLookedInto = 64;
+
 bool check_frames(WaveSource& source, const StreamInfo& info) {
   Window window(source);
   uint64_t next = 0;  // where the next frame on the decoder's way starts
   bool walking = true;
   bool lost = false;
+  int looked_into = 0;
   for (uint64_t at = 0;;) {
     size_t n = 0;
     const uint8_t* p = window.at(at, n);
@@ -167,6 +174,7 @@ bool check_frames(WaveSource& source, const StreamInfo& info) {
       continue;
     }
     if (p[0] == 0xFF && flac_read_header(p, n, info.bits, h) && h.channels != info.channels) {
+      if (++looked_into > kHeadersLookedInto) return false;
       const FlacFrame frame = flac_read_frame(p, n, h, false, &size);
       if (frame == FlacFrame::whole || (lost && frame == FlacFrame::damaged)) return false;
     }

@@ -17,8 +17,9 @@
 //   among a frame's samples is not taken for one; but the decoder searches
 //   for a header among them where a frame fails (damaged, or its samples
 //   out of range) and where a seek lands, so a frame found there of other
-//   channels is refused too (flac_check.cpp says which). A frame cut off by
-//   the file's end is the decoder's end as well.
+//   channels is refused too (flac_check.cpp says which), as is a stream
+//   holding more such headers than the check reads frames from. A frame
+//   cut off by the file's end is the decoder's end as well.
 //
 // A stream that passes goes to the decoder whole.
 #pragma once

@@ -100,3 +100,16 @@ TEST(FlacCheck, AFrameWithoutEndIsSearchedForHeaders) {
     EXPECT_EQ(wave_check_chunks(source), expected);
   }
 }
+
+// Each header of other channels among the samples costs a frame's reading:
+// a stream holding 64 of them (their frames damaged) passes, one of 65 is
+// refused. Honest streams hold one in some 100 MB.
+TEST(FlacCheck, HeadersOfOtherChannelsAmongSamplesAreReadUpToABound) {
+  for (const int headers : {64, 65}) {
+    Bytes carried;
+    for (int i = 0; i < headers; ++i) carried = with(carried, with(Bytes(kMono.begin(), kMono.begin() + 6), Bytes(10, 0x11)));
+    const Bytes bytes = flac({kStereo, padding()}, {frame(0, 1, {Subframe::verbatim, Subframe::constant}, carried)});
+    WaveMemorySource source(bytes.data(), bytes.size());
+    EXPECT_EQ(wave_check_chunks(source), headers <= 64 ? WaveChunks::whole : WaveChunks::broken) << headers;
+  }
+}
