@@ -3,6 +3,7 @@
 // the malformed ones a hostile file holds.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,8 +18,12 @@ using wave_bytes::Bytes;
 // 24-bit big-endian size (stated, where it is not the body's).
 inline Bytes block(uint8_t type, const Bytes& body, bool last = false, uint32_t stated = ~0u) {
   const uint32_t size = stated == ~0u ? uint32_t(body.size()) : stated;
-  Bytes b{uint8_t(type | (last ? 0x80 : 0)), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
-  b.insert(b.end(), body.begin(), body.end());
+  Bytes b(4 + body.size());
+  b[0] = uint8_t(type | (last ? 0x80 : 0));
+  b[1] = uint8_t(size >> 16);
+  b[2] = uint8_t(size >> 8);
+  b[3] = uint8_t(size);
+  std::copy(body.begin(), body.end(), b.begin() + 4);
   return b;
 }
 inline Bytes padding(size_t size = 0) { return block(1, Bytes(size, 0), true); }

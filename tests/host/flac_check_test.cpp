@@ -52,7 +52,7 @@ TEST(FlacCheck, OnlyWhatTheLoaderWouldMishandleIsRefused) {
       {"no comments, then an empty vendor text", flac({stream_info(0), comments({}), comments({"A=1"}, ""), padding(3)}), WaveChunks::whole},
       {"no stream info", flac({padding()}, frames(2, 1)), WaveChunks::whole},
       {"a tag after the frames", with(honest(), with(Bytes{'T', 'A', 'G'}, Bytes(125, ' '))), WaveChunks::whole},
-      {"cut inside a frame", [] { Bytes b = honest(); b.resize(b.size() - 100); return b; }(), WaveChunks::whole},
+      {"cut inside a frame", [] { Bytes b = honest(); b.erase(b.end() - 100, b.end()); return b; }(), WaveChunks::whole},
       {"a damaged frame among frames of its channels", flac({stream_info(0), padding()}, {frame(0, 0, Subframe::fixed), damaged(frame(1, 0, Subframe::lpc)), frame(2, 0, Subframe::constant)}), WaveChunks::whole},
       {"a block past the end", flac({stream_info(0), block(2, Bytes{'a', 'b', 'c', 'd'}, true, 5000)}), WaveChunks::broken},
       {"metadata that never ends", flac({stream_info(0), block(1, Bytes(4, 0))}), WaveChunks::broken},
