@@ -64,10 +64,10 @@ FUZZ_SECONDS ?= 5
 # counts too): an input that makes a target take this much is a finding,
 # so an amplification is caught even where nothing crashes.
 FUZZ_RSS_MB ?= 2048
-# Every run's leak check ignores D-Bus alone (reached by SDL when a display
-# is set), and a run's findings (crash-, leak-, oom-, timeout- files) go to
-# build/fuzz/<name>_findings/.
-FUZZ_LSAN := tools/fuzz/leak_suppressions.txt
+# A run's findings (crash-, leak-, oom-, timeout- files) go to
+# build/fuzz/<name>_findings/. The targets that start SDL take
+# tools/fuzz/dbus_leak.cpp, whose leak check ignores D-Bus alone (reached by
+# SDL when a display is set).
 
 # Each fuzz target: tools/fuzz/<name>_fuzz.cpp plus the sources it needs,
 # the libraries it links, the largest input, an optional seed folder
@@ -116,8 +116,8 @@ wave_read_MAXLEN := 4096
 # 128 MB.
 wave_convert_SRC    := host/sound_slots.cpp host/wave_file.cpp platform/audio.cpp \
                        files/file_channel.cpp files/mem_file.cpp platform/file_io.cpp \
-                       core/number_text.cpp core/basic_string.cpp core/slot_block.cpp \
-                       tools/fuzz/no_runtime_errors.cpp
+                       platform/proc_status.cpp core/number_text.cpp core/basic_string.cpp \
+                       core/slot_block.cpp tools/fuzz/no_runtime_errors.cpp tools/fuzz/dbus_leak.cpp
 # Expanded when the recipe runs: on a fresh machine SDL's headers (and
 # pkg-config) arrive only with `deps`, after this file was read.
 wave_convert_LIBS    = $(shell pkg-config --cflags sdl2) -lSDL2_mixer -lSDL2
@@ -131,10 +131,11 @@ wave_convert_FLAGS  := -malloc_limit_mb=129
 # table without a point, an application block shorter than its id) leaks the
 # FLAC loader's converter, and an empty comment or frames of other channels
 # than the STREAMINFO's crash it (seeds flac_*.flac).
-music_load_SRC    := host/music.cpp host/wave_chunks.cpp host/flac_check.cpp host/flac_frames.cpp host/wave_file.cpp \
-                     platform/music_player.cpp platform/audio.cpp files/file_channel.cpp \
-                     files/mem_file.cpp platform/file_io.cpp core/number_text.cpp \
-                     core/basic_string.cpp core/slot_block.cpp tools/fuzz/no_runtime_errors.cpp
+music_load_SRC    := host/music.cpp host/wave_chunks.cpp host/flac_check.cpp host/flac_frames.cpp \
+                     host/wave_file.cpp platform/music_player.cpp platform/audio.cpp \
+                     files/file_channel.cpp files/mem_file.cpp platform/file_io.cpp \
+                     platform/proc_status.cpp core/number_text.cpp core/basic_string.cpp \
+                     core/slot_block.cpp tools/fuzz/no_runtime_errors.cpp tools/fuzz/dbus_leak.cpp
 music_load_LIBS    = $(shell pkg-config --cflags sdl2) -lSDL2_mixer -lSDL2
 music_load_MAXLEN := 8192
 music_load_SEEDS  := music_load
@@ -185,7 +186,7 @@ $(FUZZ)/$(1)_fuzz: tools/fuzz/$(1)_fuzz.cpp $$($(1)_SRC) $$(wildcard $$($(1)_SRC
 
 fuzz-run-$(1): $(FUZZ)/$(1)_fuzz
 	@mkdir -p $(FUZZ)/$(1)_corpus $(FUZZ)/$(1)_findings
-	LSAN_OPTIONS=suppressions=$(FUZZ_LSAN) $(FUZZ)/$(1)_fuzz -artifact_prefix=$(FUZZ)/$(1)_findings/ -max_total_time=$(FUZZ_SECONDS) -max_len=$$($(1)_MAXLEN) -rss_limit_mb=$$(or $$($(1)_RSS_MB),$(FUZZ_RSS_MB)) $$($(1)_FLAGS) $(FUZZ)/$(1)_corpus $$(if $$($(1)_SEEDS),tools/fuzz/seeds/$$($(1)_SEEDS))
+	$(FUZZ)/$(1)_fuzz -artifact_prefix=$(FUZZ)/$(1)_findings/ -max_total_time=$(FUZZ_SECONDS) -max_len=$$($(1)_MAXLEN) -rss_limit_mb=$$(or $$($(1)_RSS_MB),$(FUZZ_RSS_MB)) $$($(1)_FLAGS) $(FUZZ)/$(1)_corpus $$(if $$($(1)_SEEDS),tools/fuzz/seeds/$$($(1)_SEEDS))
 endef
 $(foreach f,$(FUZZERS),$(eval $(call fuzz_rule,$(f))))
 

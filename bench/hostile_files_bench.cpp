@@ -242,14 +242,14 @@ void BM_SwarmFrame(benchmark::State& state) {
     qvl_gfx_flush_sprites();
     glFinish();
   };
-  frame();  // the driver compiles its variants here
-  for (auto _ : state) {
-    state.PauseTiming();
-    gamestate = start;
-    game.levels.data[0] = level;
-    state.ResumeTiming();
-    frame();
-  }
+  // The driver compiles its variants in the untimed first frame.
+  warm_then_time(
+      state,
+      [&] {
+        gamestate = start;
+        game.levels.data[0] = level;
+      },
+      frame);
   state.counters["enemies"] = gamestate.enemies.size1;
   state.SetLabel(state.range(0) == 1 ? "a swarm of 1,000 x 1,000" : "the demo");
 }

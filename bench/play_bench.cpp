@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_window.h"
+#include "bench/warm_loop.h"
 #include "game/camera.h"
 #include "game/enemies.h"
 #include "game/frame.h"
@@ -169,14 +170,8 @@ void BM_PlayWholeFrame(benchmark::State& state) {
     qvl_gfx_flush_sprites();  // as presenting the frame does
     glFinish();
   };
-  s.restore();
-  frame();  // the driver compiles its variants here
-  for (auto _ : state) {
-    state.PauseTiming();
-    s.restore();
-    state.ResumeTiming();
-    frame();
-  }
+  // The driver compiles its variants in the untimed first frame.
+  warm_then_time(state, [&s] { s.restore(); }, frame);
 }
 BENCHMARK(BM_PlayWholeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -14,3 +14,17 @@ void warm_then_time(benchmark::State& state, Step&& step) {
   step();
   for (auto _ : state) step();
 }
+
+// The same for a step that changes what it works on: reset puts it back
+// before each run, outside the timing.
+template <class Reset, class Step>
+void warm_then_time(benchmark::State& state, Reset&& reset, Step&& step) {
+  reset();
+  step();
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset();
+    state.ResumeTiming();
+    step();
+  }
+}

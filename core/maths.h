@@ -35,6 +35,12 @@ inline int qvl_math_saturate_int(int64_t v) {
   return static_cast<int>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
 }
 
+// A sum of two counts that are not negative (sizes, texels, records
+// weighed from a file's header), held at INT64_MAX rather than wrapping.
+inline int64_t qvl_math_add_saturated(int64_t a, int64_t b) {
+  return b > INT64_MAX - a ? INT64_MAX : a + b;
+}
+
 // Remainder truncated toward zero (sign of a); 0 for b = 0.
 int qvl_math_mod_int(int a, int b);
 // fmod (a, b); 0 for b = 0; a NaN b gives NaN.

@@ -89,23 +89,18 @@ void empty_cache(LineCache& cache) {
   free_tail(cache);
 }
 
-// Keeps whatever follows the 256th line, byte for byte.
-void keep_tail(LineCache& cache, FileChannel& channel) {
-  int64_t left = channel.size - channel.position;
+// Keeps whatever follows the 256th line, byte for byte: the bytes of the
+// whole file from the channel's position on.
+void keep_tail(LineCache& cache, const WholeFile& whole, const FileChannel& channel) {
+  const int64_t left = channel.size - channel.position;
   if (channel.position < 0 || left <= 0) return;
   cache.tail = static_cast<char*>(std::malloc(static_cast<size_t>(left)));
-  bool ok = cache.tail != nullptr;
-  for (int64_t done = 0; ok && done < left;) {
-    int n = left - done > (1 << 20) ? (1 << 20) : static_cast<int>(left - done);
-    ok = channel.read(cache.tail + done, n);
-    done += n;
-  }
-  if (ok) {
-    cache.tail_size = left;
-  } else {
-    free_tail(cache);
+  if (!cache.tail) {
     cache.tail_lost = 1;
+    return;
   }
+  std::memcpy(cache.tail, whole.data + channel.position, static_cast<size_t>(left));
+  cache.tail_size = left;
 }
 
 // The text without its trailing control bytes (trailing blanks stay).
@@ -168,7 +163,7 @@ double qvl_file_linecache_switch(LineCache& cache, const char* name) {
     }
     cache.highest_line = i;
   }
-  if (!cache.tail_lost) keep_tail(cache, channel);
+  if (!cache.tail_lost) keep_tail(cache, whole, channel);
   return 0;
 }
 

@@ -13,7 +13,8 @@ WholeFile::~WholeFile() {
 
 namespace {
 
-constexpr size_t kFirstPiece = size_t{64} << 10;
+// Most such files are empty or a few hundred bytes (texts under /proc).
+constexpr size_t kFirstPiece = size_t{4} << 10;
 
 // A disk file that states a size of 0 may still hold bytes (a text under
 // /proc or /sys): it is read to its end in growing pieces, up to max_size;

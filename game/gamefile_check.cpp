@@ -5,6 +5,7 @@
 // players and power-ups, and the waves' paths. And what the end of the
 // load and the run will cost: the samples of the sounds it synthesises,
 // the play picture's texture and the textures of its pictures.
+#include "core/maths.h"
 #include "game/gamefile.h"
 #include "game/palette_sprites.h"
 #include "game/sfxr_synth.h"
@@ -27,8 +28,6 @@ int64_t sprite_edge(const Timage& image) {
   return grid.size2 < grid.size1 ? 0 : grid.size1;
 }
 
-int64_t add_saturated(int64_t a, int64_t b) { return b > INT64_MAX - a ? INT64_MAX : a + b; }
-
 // The sprites of an array and its sheet, whose cells take the first
 // sprite's width.
 int64_t array_texels(const BasicArray<Timage>& images) {
@@ -37,13 +36,13 @@ int64_t array_texels(const BasicArray<Timage>& images) {
     const int64_t n = sprite_edge(images.data[k]);
     // An edge past the largest texture costs more than any budget.
     if (n > kMaxPlaySide) return INT64_MAX;
-    if (n > 0) texels = add_saturated(texels, texture_side(n) * texture_side(n));
+    if (n > 0) texels = qvl_math_add_saturated(texels, texture_side(n) * texture_side(n));
   }
   if (images.size1 == 0 || sprite_edge(images.data[0]) == 0) return texels;
   int sheet_w = 0, sheet_h = 0;
   gamefile_sheet_size(images.size1, int(sprite_edge(images.data[0])), &sheet_w, &sheet_h);
   if (sheet_w > kMaxPlaySide || sheet_h > kMaxPlaySide) return INT64_MAX;
-  return add_saturated(texels, texture_side(sheet_w) * texture_side(sheet_h));
+  return qvl_math_add_saturated(texels, texture_side(sheet_w) * texture_side(sheet_h));
 }
 
 // The play picture: no target for a side of 0 (play draws to the screen).
@@ -101,7 +100,7 @@ const char* check_level(const Tgame& g, const Tlevel& level) {
 }  // namespace
 
 int64_t gamefile_picture_texels(const Tgame& game) {
-  return add_saturated(array_texels(game.images), array_texels(game.tiles));
+  return qvl_math_add_saturated(array_texels(game.images), array_texels(game.tiles));
 }
 
 int64_t gamefile_sound_samples(const Tgame& game) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "gfx2d/opengl_rainbows.h"
 #include "gfx2d/sprite_batch.h"
@@ -93,17 +94,18 @@ void OpenGLRainbows::ensure_alpha_mask(int id) {
 bool OpenGLRainbows::masks_overlap(int a, int64_t xa, int64_t ya, int b, int64_t xb, int64_t yb,
                                    int64_t left, int64_t top, int64_t right, int64_t bottom) {
   if (!valid_id(a) || !valid_id(b)) return false;
+  // Nothing outside both images can collide; past that, the masks are read
+  // back (once a sprite) only where a pixel may be tested.
+  left = std::max({left, xa, xb});
+  top = std::max({top, ya, yb});
+  right = std::min({right, xa + sprites[a].img_width, xb + sprites[b].img_width});
+  bottom = std::min({bottom, ya + sprites[a].img_height, yb + sprites[b].img_height});
+  if (right <= left || bottom <= top) return false;
   ensure_alpha_mask(a);
   ensure_alpha_mask(b);
   if (!alpha_masks[a] || !alpha_masks[b]) return false;
   Placed pa{alpha_masks[a], &sprites[a], xa, ya};
   Placed pb{alpha_masks[b], &sprites[b], xb, yb};
-  // Nothing outside both images can collide.
-  left = std::max({left, xa, xb});
-  top = std::max({top, ya, yb});
-  right = std::min({right, xa + pa.slot->img_width, xb + pb.slot->img_width});
-  bottom = std::min({bottom, ya + pa.slot->img_height, yb + pb.slot->img_height});
-  if (right <= left || bottom <= top) return false;
 
   if (both_opaque(pa, pb, left + (right - left) / 2, top + (bottom - top) / 2)) return true;
   // Inside the clipped rectangle every lookup lies in both images, so the
@@ -119,16 +121,11 @@ bool OpenGLRainbows::masks_overlap(int a, int64_t xa, int64_t ya, int b, int64_t
   return false;
 }
 
+// The two images alone bound the test.
 bool OpenGLRainbows::sprite_collision(int a, int b, int xa, int ya, int xb, int yb) {
-  if (!valid_id(a) || !valid_id(b)) return false;
-  const SpriteSlot& sa = sprites[a];
-  const SpriteSlot& sb = sprites[b];
-  int64_t right = std::min(int64_t{xa} + sa.img_width, int64_t{xb} + sb.img_width);
-  int64_t left = std::max(xa, xb);
-  int64_t bottom = std::min(int64_t{ya} + sa.img_height, int64_t{yb} + sb.img_height);
-  int64_t top = std::max(ya, yb);
-  if (right <= left || bottom <= top) return false;
-  return masks_overlap(a, xa, ya, b, xb, yb, left, top, right, bottom);
+  constexpr int64_t kLow = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kHigh = std::numeric_limits<int64_t>::max();
+  return masks_overlap(a, xa, ya, b, xb, yb, kLow, kLow, kHigh, kHigh);
 }
 
 bool OpenGLRainbows::anim_collision(int a, int na, int xa, int ya, int b, int nb, int xb,

@@ -178,6 +178,15 @@ namespace {
 // 4096 level in the same time.
 constexpr size_t kBandBytes = size_t{64} << 10;
 
+// Rows of a texture tw texels wide that fit a band, and a zeroed block of
+// that many (null when it cannot be had).
+int band_rows(int tw, int th) {
+  return std::max(1, std::min(th, static_cast<int>(kBandBytes / (static_cast<size_t>(tw) * 4))));
+}
+uint8_t* band_block(int tw, int band) {
+  return static_cast<uint8_t*>(std::calloc(static_cast<size_t>(band), static_cast<size_t>(tw) * 4));
+}
+
 // A name the slot already holds is deleted and bound again, so the sprite
 // keeps its texture name across uploads.
 // The name is kept when there is one, but its texture made anew.
@@ -224,8 +233,8 @@ bool upload_level0(const PixelImage& image, int x, int y, int cw, int ch, int tw
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   if (!qvl_tex_gl_ok()) return false;
   const size_t stride = static_cast<size_t>(tw) * 4;
-  const int band = std::max(1, std::min(th, static_cast<int>(kBandBytes / stride)));
-  uint8_t* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(band), stride));
+  const int band = band_rows(tw, th);
+  uint8_t* block = band_block(tw, band);
   if (!block) return false;
   const int c0 = std::max(x, 0), c1 = std::min(x + cw, image.width);
   const bool columns = image.pixels && c0 < c1;
@@ -365,9 +374,8 @@ bool qvl_tex_upload_taking(PixelImage& image, uint32_t* texture, uint32_t* mip, 
 }
 
 bool qvl_tex_clear_outside(int tw, int th, int w, int h) {
-  const size_t stride = static_cast<size_t>(tw) * 4;
-  const int band = std::max(1, std::min(th, static_cast<int>(kBandBytes / stride)));
-  void* zeros = std::calloc(static_cast<size_t>(band), stride);
+  const int band = band_rows(tw, th);
+  uint8_t* zeros = band_block(tw, band);
   if (!zeros) return false;
   qvl_tex_reset_unpack_store();
   qvl_tex_clear_gl_errors();

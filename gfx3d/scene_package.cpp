@@ -6,6 +6,7 @@
 
 #include "core/basic_string.h"
 #include "core/logs.h"
+#include "core/maths.h"
 #include "core/number_text.h"
 #include "files/file_resolve.h"
 #include "files/ini_document.h"
@@ -72,7 +73,7 @@ uint32_t load_texture(const char* name, uint32_t colour_key, int64_t texels_left
     return 0;
   // Saturates short of overflow for any sides a header declares.
   const int64_t declared = qvl_tex_texels_for(w, h, false);
-  texels = declared > INT64_MAX - texels ? INT64_MAX : texels + declared;
+  texels = qvl_math_add_saturated(texels, declared);
   if (declared > texels_left) return 0;
   PixelImage image;
   if (!qvl_img_decode(image, file.data, file.size, name, colour_key)) return 0;
@@ -120,24 +121,34 @@ struct ObjectWeight {
 ObjectWeight weigh_objects(const IniDocument& doc, const std::string& folder, int objects,
                            int64_t limit) {
   std::map<std::string, int64_t> weighed;  // records of each file, by file_key
+  std::map<std::string, int64_t> named;    // the same by the name written, looked up first
   int64_t bytes = 0;                       // of the distinct files
   ObjectWeight weight;
   for (int j = 0; j < objects; ++j) {
     const std::string written = value_of(doc, "objects", std::to_string(j + 1), "0");
-    const BasicString file = resolved(folder, written);
-    if (file.empty()) continue;
-    const std::string key = file_key(file, written);
-    auto it = weighed.find(key);
-    if (it == weighed.end()) {
-      int64_t records = 0;
-      WholeFile whole;
-      if (qvl_file_read_whole(file.c_str(), whole, kKvdMaxFileBytes)) {
-        qvl_kvd_weigh(whole.data, whole.size, records);
-        bytes += static_cast<int64_t>(whole.size);
+    // A name written again is neither resolved nor looked into again (an
+    // archive entry would be unpacked each time).
+    auto seen = named.find(written);
+    if (seen == named.end()) {
+      int64_t records = 0;  // a name that reaches no file builds nothing
+      const BasicString file = resolved(folder, written);
+      if (!file.empty()) {
+        const std::string key = file_key(file, written);
+        auto it = weighed.find(key);
+        if (it == weighed.end()) {
+          int64_t counted = 0;
+          WholeFile whole;
+          if (qvl_file_read_whole(file.c_str(), whole, kKvdMaxFileBytes)) {
+            qvl_kvd_weigh(whole.data, whole.size, counted);
+            bytes += static_cast<int64_t>(whole.size);
+          }
+          it = weighed.emplace(key, counted).first;
+        }
+        records = it->second;
       }
-      it = weighed.emplace(key, records).first;
+      seen = named.emplace(written, records).first;
     }
-    weight.records = it->second > INT64_MAX - weight.records ? INT64_MAX : weight.records + it->second;
+    weight.records = qvl_math_add_saturated(weight.records, seen->second);
   }
   weight.allowed = std::min(limit, qvl_kvd_records_for_file(static_cast<size_t>(bytes)));
   return weight;

@@ -7,9 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// The longest header: sync and codes (4), a coded number (7), a block size
-// (2), a rate (2) and the CRC-8.
-constexpr size_t kFlacMaxHeader = 16;
 // No frame the format can make is larger (65,535 samples of 8 channels of
 // 33 bits, stored as they are, and its header and CRC).
 constexpr size_t kFlacMaxFrame = 2200000;

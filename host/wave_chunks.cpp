@@ -136,7 +136,8 @@ WaveChunks check_wave(WaveSource& source, uint64_t file_size, uint32_t riff_size
     const uint64_t present = end - body;
     uint32_t size = header.size;
     const char* id = header.id;
-    if (std::memcmp(id, "data", 4) == 0) {
+    const bool data = std::memcmp(id, "data", 4) == 0;
+    if (data) {
       // To the end: the bytes present, as many as a size can say.
       if (size == 0xFFFFFFFFu || size > present)
         size = uint32_t(std::min<uint64_t>(present, 0xFFFFFFFEu));
@@ -154,7 +155,6 @@ WaveChunks check_wave(WaveSource& source, uint64_t file_size, uint32_t riff_size
     }
     if (!fits || !walk.skip_rest(0, size)) return WaveChunks::broken;
     // The decoder's walk would stop at a chunk of size 0.
-    const bool data = std::memcmp(id, "data", 4) == 0;
     if (size == 0 && !data) continue;
     if (std::memcmp(id, "LIST", 4) == 0) id = "JUNK";
     pieces.push_back(chunk_piece(id, size, body, std::min<uint64_t>(size, present)));

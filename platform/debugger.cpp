@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/append_file.h"
 #include "platform/fd_write.h"
+#include "platform/proc_status.h"
 
 namespace {
 
@@ -19,18 +21,8 @@ const char* debug_log_file() {
 // Looks the attached state up on every call, as a debugger may attach or
 // detach while the program runs.
 bool tracer_attached() {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return false;
-  char line[256];
-  bool attached = false;
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, "TracerPid:", 10) == 0) {
-      attached = std::atoi(line + 10) != 0;
-      break;
-    }
-  }
-  std::fclose(f);
-  return attached;
+  std::string pid;
+  return plat_proc_status_field("TracerPid", pid) && std::atoi(pid.c_str()) != 0;
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "platform/ascii.h"
+#include "platform/proc_status.h"
 
 namespace {
 
@@ -81,18 +83,9 @@ void registry_remove(PlatFile* file) {
 // /proc/self/status tells it without a change. 022, the usual mask, where
 // that cannot be read.
 mode_t current_umask() {
-  mode_t mask = 022;
-  if (FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    unsigned value = 0;
-    while (std::fgets(line, sizeof line, status))
-      if (std::sscanf(line, "Umask: %o", &value) == 1) {
-        mask = static_cast<mode_t>(value & 0777);
-        break;
-      }
-    std::fclose(status);
-  }
-  return mask;
+  std::string text;
+  if (!plat_proc_status_field("Umask", text) || text.empty()) return 022;
+  return static_cast<mode_t>(std::strtoul(text.c_str(), nullptr, 8) & 0777);
 }
 
 // --- Path rules ---------------------------------------------------------------

@@ -13,6 +13,7 @@
 namespace flac_bytes {
 
 using wave_bytes::Bytes;
+using wave_bytes::with;
 
 // A metadata block: a type byte, its top bit marking the last, and a
 // 24-bit big-endian size (stated, where it is not the body's).
@@ -192,6 +193,14 @@ inline std::vector<Bytes> frames(int count, uint8_t assignment = 0) {
   std::vector<Bytes> list;
   for (int n = 0; n < count; ++n) list.push_back(frame(n, assignment, kinds[n % 5]));
   return list;
+}
+
+// Four stereo frames, one of each assignment: independent channels (LPC),
+// left and side (FIXED), side and right (VERBATIM), mid and side (wasted
+// bits).
+inline std::vector<Bytes> stereo_frames() {
+  return {frame(0, 1, Subframe::lpc), frame(1, 8, Subframe::fixed), frame(2, 9, Subframe::verbatim),
+          frame(3, 10, Subframe::wasted)};
 }
 
 // Ten mono frames as an encoder lays them out: stream info, comments with

@@ -12,15 +12,9 @@ namespace {
 
 using namespace flac_bytes;
 
-Bytes with(Bytes b, const Bytes& tail) {
-  b.insert(b.end(), tail.begin(), tail.end());
-  return b;
-}
-
 // Stereo stream info and frames of every stereo assignment.
 const Bytes kStereo = stream_info(4 * kBlock, 2);
-const std::vector<Bytes> kStereoFrames = {frame(0, 1, Subframe::lpc), frame(1, 8, Subframe::fixed),
-                                          frame(2, 9, Subframe::verbatim), frame(3, 10, Subframe::wasted)};
+const std::vector<Bytes> kStereoFrames = stereo_frames();
 
 // Stereo frames whose samples carry a mono frame: one whose last byte is
 // not carried (its CRC-16 does not match), and a whole one.

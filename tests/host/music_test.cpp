@@ -315,11 +315,6 @@ Bytes id3v1() {
   return b;
 }
 
-Bytes with(Bytes b, const Bytes& tail) {
-  b.insert(b.end(), tail.begin(), tail.end());
-  return b;
-}
-
 // The WAVE with its RIFF size and its data size as a streaming writer
 // leaves them.
 Bytes streamed(Bytes wave) {
@@ -344,17 +339,27 @@ Bytes many_chunks(uint32_t chunks) {
 }
 
 // Plays a copy of the bytes as a memory file, as the archive hands pieces
-// over, and tells whether the decoder took it; the copy must come back as
-// it went in.
-bool opens_from_memory(const Bytes& bytes) {
+// over: report() runs while it plays; whether the copy came back as it went
+// in.
+template <class Report>
+bool play_from_memory(const Bytes& bytes, Report report) {
   Bytes block(bytes);
   char name[kMemFileNameSize];
   qvl_mem_file_register(block.data(), uint32_t(block.size()), nullptr, name);
   qvl_mus_play(BasicString(name), 0);
-  const bool opened = qvl_mus_window != nullptr && qvl_mus_window->music != nullptr;
+  report();
   qvl_mus_stop();
   qvl_mem_file_release(block.data());
-  return opened && block == bytes;
+  return block == bytes;
+}
+
+// Whether the decoder took a memory copy of the bytes, and left it intact.
+bool opens_from_memory(const Bytes& bytes) {
+  bool opened = false;
+  const bool intact = play_from_memory(bytes, [&] {
+    opened = qvl_mus_window != nullptr && qvl_mus_window->music != nullptr;
+  });
+  return opened && intact;
 }
 
 // Plays the bytes through the real decoder in a child process, from the
@@ -366,13 +371,7 @@ qvl_test::ChildResult lengths_from_disk_and_memory(const std::string& path, cons
     qvl_mus_play(BasicString(path.c_str()), 0);
     std::printf("disk %.2f\n", qvl_mus_length_ms());
     qvl_mus_stop();
-    Bytes block(bytes);
-    char name[kMemFileNameSize];
-    qvl_mem_file_register(block.data(), uint32_t(block.size()), nullptr, name);
-    qvl_mus_play(BasicString(name), 0);
-    std::printf("memory %.2f\n", qvl_mus_length_ms());
-    qvl_mus_stop();
-    qvl_mem_file_release(block.data());
+    play_from_memory(bytes, [] { std::printf("memory %.2f\n", qvl_mus_length_ms()); });
   });
 }
 std::string lengths(double ms) {
@@ -578,7 +577,7 @@ TEST(MusicPlayer, FlacTheLoaderMishandlesIsRefused) {
     double ms;  // -1: refused
   } cases[] = {
       {"an encoder's file", honest(), honest_ms},
-      {"stereo frames of every kind", flac({stream_info(4 * kBlock, 2), padding()}, {frame(0, 1, Subframe::lpc), frame(1, 8, Subframe::fixed), frame(2, 9, Subframe::verbatim), frame(3, 10, Subframe::wasted)}), 4 * kBlock * 1000.0 / 44100},
+      {"stereo frames of every kind", flac({stream_info(4 * kBlock, 2), padding()}, stereo_frames()), 4 * kBlock * 1000.0 / 44100},
       {"a block past the end", flac({stream_info(kBlock), block(2, Bytes(4, 'a'), true, 5000)}, one), -1},
       {"two stream infos", flac({stream_info(kBlock), stream_info(kBlock), padding()}, one), -1},
       {"an empty comment", flac({stream_info(kBlock), comments({"TITLE=Tune", ""}), padding()}, one), -1},

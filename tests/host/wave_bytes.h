@@ -19,6 +19,11 @@ inline void put32(Bytes& b, uint32_t v) {
   put16(b, v >> 16);
 }
 
+inline Bytes with(Bytes b, const Bytes& tail) {
+  b.insert(b.end(), tail.begin(), tail.end());
+  return b;
+}
+
 inline Bytes chunk(const char* id, const Bytes& body, uint32_t stated_size) {
   Bytes b(id, id + 4);
   put32(b, stated_size);
