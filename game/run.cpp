@@ -190,6 +190,9 @@ int game_toggle_fullscreen(Tgame& game) {
   int w = 0, h = 0;
   qvl_gfx_screen_size(&w, &h);
   qvl_win_set_screen(w, h, full_screen_flag);
+  // A display that refused full screen leaves the window as it was, and the
+  // next Alt+Enter asks for full screen again.
+  full_screen_flag = qvl_gfx_is_fullscreen() != 0;
   gamefile_build_sprites(game.images, game.palette, kFirstImageSprite, 16, kImageSheetSprite);
   gamefile_build_sprites(game.tiles, game.palette, kFirstTileSprite, 16, kTileSheetSprite);
   while (play_seam.key(kKeyEnter) || play_seam.key(kKeyLeftAlt)) play_seam.message_step();

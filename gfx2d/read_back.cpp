@@ -96,7 +96,10 @@ uint32_t OpenGLRainbows::get_pixel(int x, int y) {
   } else {
     IntPair w = qvl_orient_logical_to_window(orientation, screen_width, screen_height, x, y);
     gx = w.x;
-    glReadBuffer(GL_BACK);
+    // In full screen the window's picture is a framebuffer of its own.
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    glReadBuffer(bound != 0 ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK);
     gy = int64_t{screen_height} - 1 - w.y;
   }
   uint8_t p[4] = {0, 0, 0, 0};

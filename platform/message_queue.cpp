@@ -6,6 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/keyboard.h"
+#include "platform/scaled_screen.h"
 #include "platform/video.h"
 
 namespace {
@@ -41,7 +42,13 @@ int touch_slot_for(SDL_FingerID finger, bool create) {
 PlatMsg make(WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) { return PlatMsg{w, m, wp, lp}; }
 
 // Mouse messages: programs that watch the messages see them, and a wait
-// for a message ends when the user clicks or moves the mouse.
+// for a message ends when the user clicks or moves the mouse. Positions are
+// in the picture the program draws, also in full screen.
+
+intptr_t mouse_lparam(WindowHandle target, int x, int y) {
+  plat_scaled_to_picture(target, &x, &y);
+  return plat_make_lparam(x, y);
+}
 
 // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON of the buttons held.
 uintptr_t mouse_wparam(uint32_t sdl_state) {
@@ -75,8 +82,10 @@ void translate_touch(const SDL_TouchFingerEvent& f, uint32_t type, WindowHandle 
     flags = 0;
   }
   TouchSlot& t = g_touch[slot];
-  t.info.screen_x = client.x + static_cast<int>(f.x * static_cast<float>(client.w));
-  t.info.screen_y = client.y + static_cast<int>(f.y * static_cast<float>(client.h));
+  int x = 0, y = 0;
+  plat_scaled_fraction_to_picture(target, f.x, f.y, client.w, client.h, &x, &y);
+  t.info.screen_x = client.x + x;
+  t.info.screen_y = client.y + y;
   t.info.flags = flags;
   uintptr_t wp = (static_cast<uintptr_t>(flags) << 16) | t.info.pointer_id;
   out.push_back(make(target, message, wp, plat_make_lparam(t.info.screen_x, t.info.screen_y)));
@@ -158,14 +167,14 @@ void plat_translate_event(const SDL_Event& ev, WindowHandle target, const PlatRe
       break;
     case SDL_MOUSEMOTION:
       out.push_back(make(target, WM_MOUSEMOVE, mouse_wparam(ev.motion.state),
-                         plat_make_lparam(ev.motion.x, ev.motion.y)));
+                         mouse_lparam(target, ev.motion.x, ev.motion.y)));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       uint32_t m = button_message(ev.button.button, ev.type == SDL_MOUSEBUTTONDOWN);
       if (m) {
         out.push_back(make(target, m, mouse_wparam(SDL_GetMouseState(nullptr, nullptr)),
-                           plat_make_lparam(ev.button.x, ev.button.y)));
+                           mouse_lparam(target, ev.button.x, ev.button.y)));
       }
       break;
     }
@@ -193,8 +202,16 @@ void plat_translate_event(const SDL_Event& ev, WindowHandle target, const PlatRe
       if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
       if (notches == 0) break;
       int delta = notches * 120;  // WHEEL_DELTA per notch, positive away from the user
+      // A screen position: the client area's corner plus the point in it.
       int mx = 0, my = 0;
       SDL_GetGlobalMouseState(&mx, &my);
+      if (plat_scaled_active(target)) {
+        mx -= client.x;
+        my -= client.y;
+        plat_scaled_to_picture(target, &mx, &my);
+        mx += client.x;
+        my += client.y;
+      }
       uintptr_t wp = static_cast<uintptr_t>(static_cast<uint16_t>(delta)) << 16;
       out.push_back(make(target, WM_MOUSEWHEEL, wp, plat_make_lparam(mx, my)));
       break;

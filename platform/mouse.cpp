@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "platform/keyboard.h"
+#include "platform/scaled_screen.h"
 
 namespace {
 
@@ -33,11 +34,21 @@ int bit_of(uint8_t sdl_button) {
   }
 }
 
+// Positions are kept in the picture the program draws, also in full screen.
+void take_position(uint32_t window_id, int x, int y) {
+  g_position_known = true;
+  g_x = x;
+  g_y = y;
+  plat_scaled_to_picture(SDL_GetWindowFromID(window_id), &g_x, &g_y);
+}
+
 // Before the first event the pointer is wherever SDL last saw it.
 void learn_position() {
-  if (g_position_known) return;
-  g_position_known = true;
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetMouseState(&g_x, &g_y);
+  if (g_position_known || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  SDL_Window* focus = SDL_GetMouseFocus();
+  take_position(focus ? SDL_GetWindowID(focus) : 0, x, y);
 }
 
 }  // namespace
@@ -45,17 +56,13 @@ void learn_position() {
 void plat_mouse_watch_event(const SDL_Event& ev) {
   switch (ev.type) {
     case SDL_MOUSEMOTION:
-      g_position_known = true;
-      g_x = ev.motion.x;
-      g_y = ev.motion.y;
+      take_position(ev.motion.windowID, ev.motion.x, ev.motion.y);
       g_dx += ev.motion.xrel;
       g_dy += ev.motion.yrel;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      g_position_known = true;
-      g_x = ev.button.x;
-      g_y = ev.button.y;
+      take_position(ev.button.windowID, ev.button.x, ev.button.y);
       int bit = bit_of(ev.button.button);
       if (bit == 0) break;
       if (ev.type == SDL_MOUSEBUTTONDOWN) {
@@ -113,5 +120,7 @@ void plat_mouse_warp(WindowHandle window, int x, int y) {
   g_position_known = true;
   g_x = x;
   g_y = y;
-  if (window && SDL_WasInit(SDL_INIT_VIDEO)) SDL_WarpMouseInWindow(window, x, y);
+  if (!window || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+  plat_scaled_to_window(window, &x, &y);
+  SDL_WarpMouseInWindow(window, x, y);
 }

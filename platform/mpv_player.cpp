@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "platform/scaled_screen.h"
 
 namespace {
 
@@ -202,7 +203,9 @@ void plat_movie_poll(PlatMovie* movie, PlatMovieStatus* status) {
 bool plat_movie_render(PlatMovie* movie, int width, int height) {
   if (!movie->frame_ready.exchange(false)) return false;
   if (!(g_api.render_update(movie->render) & MPV_RENDER_UPDATE_FRAME)) return false;
-  mpv_opengl_fbo fbo{0, width, height, 0};
+  // The movie goes where the program draws: the window, or in full screen
+  // the picture that is scaled into it.
+  mpv_opengl_fbo fbo{static_cast<int>(plat_scaled_framebuffer()), width, height, 0};
   int flip = 1;
   int block = 0;
   mpv_render_param params[] = {
@@ -238,7 +241,7 @@ void plat_gl_reset_after_movie() {
     bind_buffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     bind_buffer(GL_PIXEL_UNPACK_BUFFER, 0);
   }
-  if (bind_framebuffer) bind_framebuffer(GL_FRAMEBUFFER, 0);
+  if (bind_framebuffer) bind_framebuffer(GL_FRAMEBUFFER, plat_scaled_framebuffer());
   if (active_texture) {
     for (unsigned unit = 4; unit-- > 0;) {
       active_texture(GL_TEXTURE0 + unit);

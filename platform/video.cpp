@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/scaled_screen.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ WindowHandle plat_window_create(const char* title_cp1252, int width, int height,
 void plat_window_destroy(WindowHandle window) {
   if (!window) return;
   plat_discard_messages(window);
+  plat_scaled_end(window);
   SDL_DestroyWindow(window);
 }
 
@@ -120,7 +122,8 @@ PlatRect plat_window_rect(WindowHandle window) {
   PlatRect r{0, 0, 0, 0};
   if (window) {
     SDL_GetWindowPosition(window, &r.x, &r.y);
-    SDL_GetWindowSize(window, &r.w, &r.h);
+    // In full screen the program's client area is the picture it draws.
+    if (!plat_scaled_active(window, &r.w, &r.h)) SDL_GetWindowSize(window, &r.w, &r.h);
   }
   return r;
 }
@@ -153,20 +156,54 @@ PlatRect plat_work_area(WindowHandle window) {
   return PlatRect{r.x, r.y, r.w, r.h};
 }
 
-bool plat_display_fullscreen(WindowHandle window, int width, int height, int bits) {
-  if (!window) return false;
-  SDL_DisplayMode want{}, got{};
-  want.w = width;
-  want.h = height;
-  if (bits == 16) want.format = SDL_PIXELFORMAT_RGB565;
-  if (!SDL_GetClosestDisplayMode(display_of(window), &want, &got)) return false;
-  if (got.w != width || got.h != height) return false;
-  if (SDL_SetWindowDisplayMode(window, &got) != 0) return false;
-  return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
+namespace {
+
+// The frame a window manager drew around the window before it went full
+// screen (all 0 without one).
+struct Frame {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  bool operator==(const Frame&) const = default;
+};
+Frame g_frame_before_full_screen;
+
+Frame frame_of(WindowHandle window) {
+  Frame f;
+  if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) != 0) f = Frame{};
+  return f;
 }
 
+}  // namespace
+
+// The display keeps the desktop's mode, whatever modes it lists: the
+// window covers it and the picture is scaled to fit (scaled_screen.h).
+// Nothing is left changed should the program die in full screen.
+bool plat_display_fullscreen(WindowHandle window, int width, int height, int /*bits*/) {
+  if (!window || !plat_scaled_begin(window, width, height)) return false;
+  const Frame frame = frame_of(window);
+  if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+    g_frame_before_full_screen = frame;
+    return true;
+  }
+  g_error = SDL_GetError();
+  plat_scaled_end(window);
+  return false;
+}
+
+// A window manager gives the window its frame back some time after it
+// leaves full screen. Until SDL has heard of it, a placement would put the
+// window's frame, not its client area, where the caller asked; so the
+// restore waits for the frame, at most half a second.
 void plat_display_restore(WindowHandle window) {
-  if (window) SDL_SetWindowFullscreen(window, 0);
+  if (!window) return;
+  plat_scaled_end(window);
+  if (SDL_SetWindowFullscreen(window, 0) != 0) return;
+  const Frame want = g_frame_before_full_screen;
+  if (want == Frame{}) return;
+  const uint64_t until = SDL_GetTicks64() + 500;
+  while (!(frame_of(window) == want) && SDL_GetTicks64() < until) {
+    plat_pump_events();
+    SDL_Delay(5);
+  }
 }
 
 GlContext plat_gl_create_context(WindowHandle window) {
@@ -185,12 +222,16 @@ void plat_gl_delete_context(GlContext context) {
   if (!context) return;
   // Work still queued for the context is done before it goes.
   if (SDL_GL_GetCurrentContext() == context) glFinish();
+  plat_scaled_forget_context(context);
   SDL_GL_DeleteContext(context);
   g_contexts.erase(std::remove(g_contexts.begin(), g_contexts.end(), context), g_contexts.end());
 }
 
 void plat_gl_swap(WindowHandle window) {
-  if (window) SDL_GL_SwapWindow(window);
+  if (!window) return;
+  plat_scaled_present(window);
+  SDL_GL_SwapWindow(window);
+  plat_scaled_rebind();
 }
 
 void* plat_gl_get_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }

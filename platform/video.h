@@ -24,16 +24,20 @@ void plat_window_raise(WindowHandle window);  // to the front, with input focus
 void plat_window_set_title(WindowHandle window, const char* title_cp1252);
 void plat_window_set_bordered(WindowHandle window, bool bordered);
 void plat_window_set_rect(WindowHandle window, int x, int y, int width, int height);
-PlatRect plat_window_rect(WindowHandle window);  // client area on the screen
+// Client area on the screen; in full screen its size is the picture's.
+PlatRect plat_window_rect(WindowHandle window);
 bool plat_window_visible(WindowHandle window);
 
 // Desktop size and colour depth of the display the window is on (or the
 // first one).
 void plat_desktop_size(int* width, int* height, int* bits_per_pixel);
 PlatRect plat_work_area(WindowHandle window);
-// Full-screen mode at width x height (bits 0 = any); false when no mode fits.
+// Full screen for a program drawing width x height pixels: the window covers
+// the display in the desktop's own mode and draws through a picture of that
+// size, scaled at each swap (bits are the desktop's). False when the
+// display cannot go full screen or the GL cannot scale.
 bool plat_display_fullscreen(WindowHandle window, int width, int height, int bits);
-// Back to the desktop's own mode.
+// Back to a window drawing for itself.
 void plat_display_restore(WindowHandle window);
 
 GlContext plat_gl_create_context(WindowHandle window);

@@ -9,7 +9,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -51,7 +53,8 @@ uint32_t rgb(uint32_t bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | bgr >>
 class PlayerEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!display_.start()) GTEST_SKIP() << "no virtual display: " << display_.error();
+    if (!display_.start(screen_width_, screen_height_, window_manager_))
+      GTEST_SKIP() << "no virtual display: " << display_.error();
     dir_ = qvl_test::temp_path("player/");
     ASSERT_EQ(mkdir(dir_.c_str(), 0777), 0);
     ASSERT_EQ(mkdir((dir_ + "Media").c_str(), 0777), 0);
@@ -63,10 +66,11 @@ class PlayerEndToEnd : public ::testing::Test {
     ASSERT_TRUE(demo_game_write_media(dir_ + "Media/"));
   }
 
-  void start() {
-    program_ = std::make_unique<ChildProgram>(
-        dir_ + "zemo-player", std::vector<std::string>{},
-        std::vector<std::string>{"DISPLAY=" + display_.name(), "SDL_VIDEODRIVER=x11"});
+  void start(std::vector<std::string> env = {}) {
+    env.push_back("DISPLAY=" + display_.name());
+    env.push_back("SDL_VIDEODRIVER=x11");
+    program_ = std::make_unique<ChildProgram>(dir_ + "zemo-player", std::vector<std::string>{},
+                                              env);
   }
   // The player's window, given the focus, its title the game's.
   unsigned long game_window(const std::string& title) {
@@ -105,6 +109,8 @@ class PlayerEndToEnd : public ::testing::Test {
     return program_->wait_exit(20000);
   }
 
+  int screen_width_ = 1024, screen_height_ = 768;
+  bool window_manager_ = false;
   VirtualDisplay display_;
   std::string dir_;
   std::unique_ptr<ChildProgram> program_;
@@ -368,6 +374,123 @@ TEST_F(PlayerEndToEnd, ASwarmLeavesTheFrameLoopResponsive) {
       EXPECT_EQ(close_and_wait(w), 0) << program_->output();
     }
   }
+}
+
+// A desktop larger than the window, with a window manager, as most are:
+// its display lists no mode of the game's 1024 x 768.
+class PlayerOnALargeDesktop : public PlayerEndToEnd {
+ protected:
+  PlayerOnALargeDesktop() {
+    screen_width_ = 1280;
+    screen_height_ = 1024;
+    window_manager_ = true;
+  }
+  // The error log's lines that say full screen was refused.
+  static int refusals() {
+    const std::string log = qvl_test::read_file(qvl_test::temp_dir() + "ErrorLog.txt");
+    int n = 0;
+    for (size_t at = 0; (at = log.find("No Fullscreen Mode available", at)) != std::string::npos; ++at)
+      ++n;
+    return n;
+  }
+};
+
+// The smallest rectangle around the light pixels (the title's text) of a
+// w-pixel-wide picture, from row `top` down.
+struct Box {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+  bool operator==(const Box&) const = default;
+};
+Box light_box(const std::vector<uint32_t>& pixels, int w, int top) {
+  Box b;
+  for (size_t i = size_t(top) * size_t(w); i < pixels.size(); ++i) {
+    const uint32_t p = pixels[i];
+    if ((p & 0xFF) < 0xA0 || (p >> 8 & 0xFF) < 0xA0 || (p >> 16) < 0xA0) continue;
+    const int x = int(i % size_t(w)), y = int(i / size_t(w));
+    b.x0 = std::min(b.x0, x);
+    b.y0 = std::min(b.y0, y);
+    b.x1 = std::max(b.x1, x);
+    b.y1 = std::max(b.y1, y);
+  }
+  return b;
+}
+
+bool near(int a, double b) { return std::abs(a - b) <= 2.0; }
+
+// Alt+Enter covers the screen with the title picture scaled by 1.25 (1280
+// x 960 between bars of 32 rows); a click into the scaled top strip opens
+// the pause dialog, whose OK button takes a click where it shows; Alt+Enter
+// again brings back the 1024 x 768 window where it was.
+TEST_F(PlayerOnALargeDesktop, FullScreenScalesThePictureAndTheClicks) {
+  start();
+  ASSERT_TRUE(program_->wait_line("run game", 30000)) << program_->output();
+  const unsigned long w = game_window("Star Patrol");
+  const ScreenRect windowed{128, 128, 1024, 768};
+  ASSERT_TRUE(display_.wait_geometry(w, windowed, 10000));
+  // The title fades in: its box is taken once it stays the same.
+  Box before, last;
+  int same = 0;
+  ASSERT_TRUE(eventually([&] {
+    before = light_box(display_.screen_pixels(windowed), 1024, 100);
+    same = before.x1 > before.x0 && before == last ? same + 1 : 0;
+    last = before;
+    return same == 6;
+  }, 20000));
+
+  display_.press_keys({XK_Alt_L, XK_Return});
+  const ScreenRect whole{0, 0, 1280, 1024};
+  ASSERT_TRUE(display_.wait_geometry(w, whole, 10000)) << program_->output();
+  Box after;
+  const bool scaled = eventually([&] {
+    after = light_box(display_.screen_pixels(whole), 1280, 32 + 125);
+    return near(after.x0, before.x0 * 1.25) && near(after.y0, 32 + before.y0 * 1.25) &&
+           near(after.x1, before.x1 * 1.25 + 1) && near(after.y1, 32 + before.y1 * 1.25 + 1);
+  }, 10000);
+  EXPECT_TRUE(scaled) << before.x0 << "," << before.y0 << " " << before.x1 << "," << before.y1
+                      << " became " << after.x0 << "," << after.y0 << " " << after.x1 << ","
+                      << after.y1;
+  int lit_bars = 0;
+  for (const ScreenRect bar : {ScreenRect{0, 0, 1280, 32}, ScreenRect{0, 992, 1280, 32}})
+    for (uint32_t p : display_.screen_pixels(bar)) lit_bars += p != 0;
+  EXPECT_EQ(lit_bars, 0);
+
+  display_.click(w, 625, 32 + 25);
+  ASSERT_TRUE(program_->wait_line("Menu is set up", 10000)) << program_->output();
+  sleep_ms(1500);  // the dialog glides into place
+  const VirtualResolution v = qvl_virtual_resolution_fit(1024, 768, 320, 320);
+  display_.click(w, int((v.offset_x + play_test::kPauseOkX * v.scale) * 1.25),
+                 32 + int((v.offset_y + play_test::kPauseOkY * v.scale) * 1.25));
+  ASSERT_TRUE(program_->wait_line("Save to: " + std::string(std::getenv("XDG_CONFIG_HOME")) +
+                                      "/Quarvel/ZEMO/playgame.ini",
+                                  10000))
+      << program_->output();
+
+  display_.focus(w);
+  display_.press_keys({XK_Alt_L, XK_Return});
+  EXPECT_TRUE(display_.wait_geometry(w, windowed, 10000)) << program_->output();
+  EXPECT_EQ(refusals(), 0);
+  EXPECT_EQ(close_and_wait(w), 0) << program_->output();
+}
+
+// A GL that cannot scale the picture (no framebuffer blit) refuses full
+// screen: the window stays as it was, and the next Alt+Enter asks for full
+// screen again rather than for the window it already is.
+TEST_F(PlayerOnALargeDesktop, ARefusedFullScreenIsAskedForAgain) {
+  start({"MESA_GL_VERSION_OVERRIDE=2.1",
+         "MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object -GL_EXT_framebuffer_blit"});
+  ASSERT_TRUE(program_->wait_line("run game", 30000)) << program_->output();
+  const unsigned long w = game_window("Star Patrol");
+  const ScreenRect windowed{128, 128, 1024, 768};
+  ASSERT_TRUE(display_.wait_geometry(w, windowed, 10000));
+  for (int asked = 1; asked <= 2; ++asked) {
+    display_.focus(w);
+    display_.press_keys({XK_Alt_L, XK_Return});
+    EXPECT_TRUE(eventually([&] { return refusals() == asked; }, 10000))
+        << refusals() << " " << display_.title_of(w);
+    EXPECT_EQ(display_.geometry(w), windowed);
+    sleep_ms(1500);  // the switch ends once the keys are seen up
+  }
+  EXPECT_EQ(close_and_wait(w), 0) << program_->output();
 }
 
 }  // namespace

@@ -23,10 +23,68 @@ int ms_since(Clock::time_point t0) {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
 }
 
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+// The top-level window whose title is title, searched below parent: the
+// root's children, and one level further where a window manager's frames
+// hold the programs' windows.
+unsigned long find_titled(Display* dpy, Window parent, const std::string& title, int depth,
+                          VirtualDisplay& d) {
+  Window root, up, *children = nullptr;
+  unsigned n = 0;
+  unsigned long found = 0;
+  if (!XQueryTree(dpy, parent, &root, &up, &children, &n)) return 0;
+  for (unsigned i = 0; i < n && !found; ++i)
+    if (d.title_of(children[i]) == title) found = children[i];
+  for (unsigned i = 0; i < n && !found && depth > 0; ++i)
+    found = find_titled(dpy, children[i], title, depth - 1, d);
+  if (children) XFree(children);
+  return found;
+}
+
 }  // namespace
+
+namespace qvl_test {
+
+Display* x11_open(const std::string& name) { return XOpenDisplay(name.c_str()); }
+
+void x11_close(Display* dpy) {
+  if (dpy) XCloseDisplay(dpy);
+}
+
+ScreenRect x11_geometry(Display* dpy, unsigned long window) {
+  XSync(dpy, False);
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(dpy, window, &a)) return ScreenRect{0, 0, 0, 0};
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+  return ScreenRect{x, y, a.width, a.height};
+}
+
+std::vector<uint32_t> x11_screen_pixels(Display* dpy, const ScreenRect& r) {
+  std::vector<uint32_t> pixels;
+  XImage* image =
+      XGetImage(dpy, DefaultRootWindow(dpy), r.x, r.y, static_cast<unsigned>(r.w),
+                static_cast<unsigned>(r.h), AllPlanes, ZPixmap);
+  if (!image) return pixels;
+  pixels.reserve(static_cast<size_t>(r.w) * static_cast<size_t>(r.h));
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x)
+      pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+  XDestroyImage(image);
+  return pixels;
+}
+
+}  // namespace qvl_test
 
 VirtualDisplay::~VirtualDisplay() {
   if (dpy_) XCloseDisplay(dpy_);
+  stop(window_manager_);
   if (server_ > 0) {
     kill(server_, SIGTERM);
     waitpid(server_, nullptr, 0);
@@ -34,7 +92,7 @@ VirtualDisplay::~VirtualDisplay() {
   if (xtest_) dlclose(xtest_);
 }
 
-bool VirtualDisplay::start() {
+bool VirtualDisplay::start(int width, int height, bool window_manager) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   server_ = fork();
@@ -44,7 +102,8 @@ bool VirtualDisplay::start() {
     dup2(devnull, 1);
     dup2(devnull, 2);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
            "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -79,7 +138,41 @@ bool VirtualDisplay::start() {
     error_ = "no XTest";
     return false;
   }
-  return true;
+  return !window_manager || start_window_manager();
+}
+
+// openbox, and the wait until it has taken the screen: it then names
+// itself on the root window.
+bool VirtualDisplay::start_window_manager() {
+  window_manager_ = fork();
+  if (window_manager_ == 0) {
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    setenv("DISPLAY", name_.c_str(), 1);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+  auto t0 = Clock::now();
+  while (ms_since(t0) < 20000) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, AnyPropertyType, &type,
+                       &format, &count, &after, &data);
+    if (data) XFree(data);
+    if (count > 0) return true;
+    int status = 0;
+    if (waitpid(window_manager_, &status, WNOHANG) == window_manager_) {
+      window_manager_ = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  error_ = "no window manager (openbox)";
+  return false;
 }
 
 // SDL names its windows through _NET_WM_NAME (UTF-8); WM_NAME is the
@@ -107,15 +200,24 @@ std::string VirtualDisplay::title_of(unsigned long window) {
 
 unsigned long VirtualDisplay::find_window(const std::string& title) {
   XSync(dpy_, False);
-  Window root, parent, *children = nullptr;
-  unsigned n = 0;
-  unsigned long found = 0;
-  if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n)) return 0;
-  for (unsigned i = 0; i < n && !found; ++i) {
-    if (title_of(children[i]) == title) found = children[i];
+  return find_titled(dpy_, DefaultRootWindow(dpy_), title, 1, *this);
+}
+
+ScreenRect VirtualDisplay::geometry(unsigned long window) {
+  return qvl_test::x11_geometry(dpy_, window);
+}
+
+bool VirtualDisplay::wait_geometry(unsigned long window, const ScreenRect& r, int timeout_ms) {
+  auto t0 = Clock::now();
+  while (ms_since(t0) < timeout_ms) {
+    if (geometry(window) == r) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  if (children) XFree(children);
-  return found;
+  return false;
+}
+
+std::vector<uint32_t> VirtualDisplay::screen_pixels(const ScreenRect& r) {
+  return qvl_test::x11_screen_pixels(dpy_, r);
 }
 
 bool VirtualDisplay::wait_title(unsigned long window, const std::string& title, int timeout_ms) {

@@ -11,6 +11,25 @@
 
 typedef struct _XDisplay Display;
 
+// A rectangle of the screen, in its pixels.
+struct ScreenRect {
+  int x, y, w, h;
+  bool operator==(const ScreenRect&) const = default;
+};
+
+// Reading what an X server shows through a connection of one's own (a
+// test's child process opens its own).
+namespace qvl_test {
+// A connection of one's own to the display named name; null when none.
+Display* x11_open(const std::string& name);
+void x11_close(Display* dpy);
+// The window's client area on the screen; all 0 when it is gone.
+ScreenRect x11_geometry(Display* dpy, unsigned long window);
+// The screen's pixels in r as 0xRRGGBB, rows top-down; empty when r does
+// not lie on the screen.
+std::vector<uint32_t> x11_screen_pixels(Display* dpy, const ScreenRect& r);
+}  // namespace qvl_test
+
 class VirtualDisplay {
  public:
   VirtualDisplay() = default;
@@ -18,14 +37,22 @@ class VirtualDisplay {
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
   ~VirtualDisplay();
 
-  // Starts Xvfb and connects; false (with the reason in error()) when the
-  // server or XTest is not available.
-  bool start();
+  // Starts Xvfb with a screen of width x height and connects; false (with
+  // the reason in error()) when the server or XTest is not available. With
+  // window_manager, openbox runs on it, as on a desktop, and full screen is
+  // its to grant.
+  bool start(int width = 1024, int height = 768, bool window_manager = false);
   const std::string& name() const { return name_; }
   const std::string& error() const { return error_; }
 
-  // The top-level window whose title is exactly title, 0 when none.
+  // The top-level window whose title is exactly title, 0 when none (a
+  // window manager's frame does not count: the program's window inside it
+  // is found).
   unsigned long find_window(const std::string& title);
+  ScreenRect geometry(unsigned long window);
+  // Waits (up to timeout_ms) until the window's client area is r.
+  bool wait_geometry(unsigned long window, const ScreenRect& r, int timeout_ms);
+  std::vector<uint32_t> screen_pixels(const ScreenRect& r);
   std::string title_of(unsigned long window);
   // Waits (up to timeout_ms) until the window's title is title.
   bool wait_title(unsigned long window, const std::string& title, int timeout_ms);
@@ -44,7 +71,9 @@ class VirtualDisplay {
   void close_window(unsigned long window);
 
  private:
+  bool start_window_manager();
   pid_t server_ = -1;
+  pid_t window_manager_ = -1;
   Display* dpy_ = nullptr;
   void* xtest_ = nullptr;
   int (*fake_key_)(Display*, unsigned, int, unsigned long) = nullptr;

@@ -1,0 +1,225 @@
+// Full screen on a desktop whose mode is not the window's size: the window
+// covers the screen (as a window manager grants it), the program's picture
+// is scaled into it with black bars, and the program still sees the screen
+// it asked for: its pixels, its grabs and the pointer in its coordinates.
+// Back in a window, it is the size it was, centred.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "core/basic_array.h"
+#include "core/error_state.h"
+#include "files/app_name.h"
+#include "gfx2d/draw_commands.h"
+#include "gfx2d/opengl_rainbows.h"
+#include "gfx2d/viewport.h"
+#include "host/input_manager.h"
+#include "host/project_settings.h"
+#include "host/show_screen.h"
+#include "host/startup.h"
+#include "platform/scaled_screen.h"
+#include "platform/video.h"
+#include "tests/support/child_process.h"
+#include "tests/support/virtual_display.h"
+
+unsigned long qvl_test_x11_window(SDL_Window* window);  // x11_window.cpp
+
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;
+constexpr int kGrey = 0x404040, kRed = 0x0000FF;  // 0xBBGGRR
+
+int g_samples = 0;
+
+void settings() {
+  qvl_win_project_settings = ProjectSettings{kWidth, kHeight, 0, g_samples, 60, 0};
+  qvl_sys_app_name().assign_cstr("FullScreen");
+}
+int no_entry() { return 0; }
+
+// One frame: grey, a red box at (10, 10) of 40 x 30.
+void frame() {
+  qvl_gfx_set_clear_colour(kGrey);
+  qvl_gfx_draw_rect(10, 10, 40, 30, kRed);
+  qvl_win_show_screen();
+}
+
+bool frames_until(const std::function<bool()>& done) {
+  const auto t0 = std::chrono::steady_clock::now();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(20)) return false;
+    frame();
+  }
+  for (int i = 0; i < 5; ++i) frame();  // the picture settles after the switch
+  return true;
+}
+
+std::string rect_text(const ScreenRect& r) {
+  char t[64];
+  std::snprintf(t, sizeof t, "%d,%d %dx%d", r.x, r.y, r.w, r.h);
+  return t;
+}
+
+struct Screen {
+  int width, height;
+  ScreenRect picture;  // where the 400 x 300 picture lands
+  int samples;         // the window's multisampling
+};
+
+void PrintTo(const Screen& s, std::ostream* os) {
+  *os << s.width << " x " << s.height << " with " << s.samples << " samples";
+}
+
+class FullScreen : public ::testing::TestWithParam<Screen> {
+ protected:
+  void SetUp() override {
+    if (!display_.start(GetParam().width, GetParam().height, true))
+      GTEST_SKIP() << "no virtual display: " << display_.error();
+  }
+  VirtualDisplay display_;
+};
+
+TEST_P(FullScreen, ThePictureIsScaledIntoTheScreenAndTheProgramSeesItsOwnSize) {
+  const Screen screen = GetParam();
+  const std::string name = display_.name();
+  auto r = qvl_test::run_in_child([&] {
+    setenv("DISPLAY", name.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    alarm(60);
+    g_samples = screen.samples;
+    qvl_win_init_only(QvlApplication{settings, no_entry}, nullptr);
+    qvl_err_state.debug_mode = 1;  // focus changes do not pause
+    Display* dpy = qvl_test::x11_open(name);
+    const unsigned long window = qvl_test_x11_window(qvl_win_handle());
+    if (!dpy || !window) return;
+    const ScreenRect whole{0, 0, screen.width, screen.height};
+    frame();
+
+    qvl_win_set_screen(kWidth, kHeight, 1);
+    std::printf("full screen %d\n", qvl_gfx_is_fullscreen());
+    if (!frames_until([&] { return qvl_test::x11_geometry(dpy, window) == whole; })) {
+      std::printf("window at %s\n", rect_text(qvl_test::x11_geometry(dpy, window)).c_str());
+      return;
+    }
+    // The screen: black bars, the picture scaled into the rest.
+    const ScreenRect p = screen.picture;
+    const std::vector<uint32_t> shown = qvl_test::x11_screen_pixels(dpy, whole);
+    auto at = [&](int x, int y) { return shown[size_t(y) * size_t(screen.width) + size_t(x)]; };
+    int wrong = 0;
+    for (int y = 0; y < screen.height; ++y)
+      for (int x = 0; x < screen.width; ++x) {
+        const bool inside = x >= p.x && x < p.x + p.w && y >= p.y && y < p.y + p.h;
+        if (!inside && at(x, y) != 0) ++wrong;
+      }
+    std::printf("bars %s\n", wrong == 0 ? "black" : "not black");
+    const double s = double(p.w) / kWidth;
+    std::printf("box %06x grey %06x\n", at(p.x + int(30 * s), p.y + int(25 * s)),
+                at(p.x + int(200 * s), p.y + int(200 * s)));
+
+    // The program's own view: its screen size, its pixels, a grab of the
+    // frame being drawn.
+    qvl_gfx_draw_rect(10, 10, 40, 30, kRed);
+    int w = 0, h = 0;
+    qvl_gfx_screen_size(&w, &h);
+    std::printf("screen %dx%d pixel %06x %06x\n", w, h, qvl_gfx_get_pixel(30, 25),
+                qvl_gfx_get_pixel(200, 200));
+    qvl_sprite_grab(5, 0, 0, kWidth, kHeight);
+    qvl_sprite_size(5, &w, &h);
+    BasicArray<int> grabbed;
+    qvl_sprite_to_int_array(grabbed, 5);
+    std::printf("grab %dx%d %06x %06x\n", w, h, grabbed.data[25 * kWidth + 30] & 0xFFFFFF,
+                grabbed.data[200 * kWidth + 200] & 0xFFFFFF);
+
+    // The pointer over the picture's middle and over the top bar.
+    std::string move = "xdotool mousemove " + std::to_string(p.x + p.w / 2) + " " +
+                       std::to_string(p.y + p.h / 2);
+    std::system(move.c_str());
+    int mx = -1, my = -1, b1, b2;
+    frames_until([&] {
+      qvl_input_mouse_state(&mx, &my, &b1, &b2);
+      return mx == kWidth / 2 && my == kHeight / 2;
+    });
+    std::printf("pointer %d,%d\n", mx, my);
+
+    // Back to a window of its own size, centred in the screen.
+    qvl_win_set_screen(kWidth, kHeight, 0);
+    const ScreenRect windowed{(screen.width - kWidth) / 2, (screen.height - kHeight) / 2, kWidth,
+                              kHeight};
+    const bool back =
+        frames_until([&] { return qvl_test::x11_geometry(dpy, window) == windowed; });
+    std::printf("windowed %d %s\n", qvl_gfx_is_fullscreen(),
+                back ? "centred" : rect_text(qvl_test::x11_geometry(dpy, window)).c_str());
+    qvl_test::x11_close(dpy);
+  });
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "full screen 1\n"
+            "bars black\n"
+            "box ff0000 grey 404040\n"
+            "screen 400x300 pixel 0000ff 404040\n"
+            "grab 400x300 0000ff 404040\n"
+            "pointer 200,150\n"
+            "windowed 0 centred\n")
+      << r.err;
+}
+
+// A screen of 1280 x 1024 takes the 400 x 300 picture at 3.2 (1280 x 960,
+// bars of 32 rows); 1920 x 1080 at 3.6 with bars at the sides; a screen of
+// the picture's own size shows it as it is. A multisampled window cannot
+// take a scaling blit: its picture is drawn in.
+INSTANTIATE_TEST_SUITE_P(Screens, FullScreen,
+                         ::testing::Values(Screen{1280, 1024, {0, 32, 1280, 960}, 0},
+                                           Screen{1920, 1080, {240, 0, 1440, 1080}, 0},
+                                           Screen{kWidth, kHeight, {0, 0, kWidth, kHeight}, 0},
+                                           Screen{1280, 1024, {0, 32, 1280, 960}, 4}),
+                         [](const ::testing::TestParamInfo<Screen>& i) {
+                           return std::to_string(i.param.width) + "x" +
+                                  std::to_string(i.param.height) + "_" +
+                                  std::to_string(i.param.samples) + "_samples";
+                         });
+
+// Where the picture lands and how window points map into it, without a
+// display.
+TEST(ScaledPicture, LandsAsLargeAsItFitsCentredAndPointsMapBack) {
+  struct Case {
+    int ww, wh, pw, ph;
+    PlatRect rect;
+  } cases[] = {
+      {1280, 1024, 1024, 768, {0, 32, 1280, 960}},  // the 1.25 that stepped scales round down
+      {1920, 1080, 1024, 768, {240, 0, 1440, 1080}},
+      {1024, 768, 1024, 768, {0, 0, 1024, 768}},
+      {800, 600, 1024, 768, {0, 0, 800, 600}},  // a display smaller than the picture
+      {1366, 768, 1024, 768, {171, 0, 1024, 768}},
+      {0, 0, 1024, 768, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const PlatRect r = plat_scaled_picture_rect(c.ww, c.wh, c.pw, c.ph);
+    EXPECT_TRUE(r.x == c.rect.x && r.y == c.rect.y && r.w == c.rect.w && r.h == c.rect.h)
+        << c.ww << "x" << c.wh << ": " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  }
+  // 1280 x 1024 over 1024 x 768: the bars lie outside the picture, its
+  // corners at its corners, and every pixel's middle maps back to it.
+  struct Point {
+    int x, y, px, py;
+  } points[] = {
+      {0, 0, 0, -26}, {0, 31, 0, -1}, {0, 32, 0, 0}, {1279, 991, 1023, 767}, {640, 1000, 512, 774},
+  };
+  for (const Point& p : points) {
+    int x = p.x, y = p.y;
+    plat_scaled_area_to_picture(1280, 1024, 1024, 768, &x, &y);
+    EXPECT_TRUE(x == p.px && y == p.py) << p.x << "," << p.y << " -> " << x << "," << y;
+  }
+  for (int px : {0, 1, 2, 3, 4, 511, 1023}) {
+    int x = px, y = px % 768;
+    plat_scaled_picture_to_area(1280, 1024, 1024, 768, &x, &y);
+    plat_scaled_area_to_picture(1280, 1024, 1024, 768, &x, &y);
+    EXPECT_TRUE(x == px && y == px % 768) << px;
+  }
+}
+
+}  // namespace
