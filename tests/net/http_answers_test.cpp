@@ -143,6 +143,29 @@ TEST_F(HttpAnswers, TheTextCountsDecodedBytesAndAFullOneEndsAnErrorAnswer) {
   }
 }
 
+// A download of an error answer is over at its header; the text call
+// reads the body, and where that breaks off the break is the reason, as
+// the text is not the whole page.
+TEST_F(HttpAnswers, AnErrorAnswerCutShortTellsTheBreakToTheTextCall) {
+  const std::vector<std::string> pieces = {
+      "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n", "5\r\nhello\r\n9\r\nwor"};
+  const std::string file = qvl_test::temp_path("page.bin");
+  qvl_test::write_file(file, kOld);
+  {
+    TestHttpServer server(pieces, End::reset);
+    EXPECT_EQ(qvl_http_get_to_file(BasicString("127.0.0.1"), BasicString("/"), server.port(),
+                                   BasicString(file.c_str()), 5000),
+              0);
+    EXPECT_EQ(qvl_net_last_error(), 20404);
+  }
+  EXPECT_EQ(qvl_test::read_file(file), kOld);
+  TestHttpServer server(pieces, End::close);
+  EXPECT_EQ(str(qvl_http_get_to_string(BasicString("127.0.0.1"), BasicString("/"), server.port(),
+                                       100, 5000)),
+            "hellowor");
+  EXPECT_EQ(qvl_net_last_error(), kNetErrorConnectionReset);
+}
+
 // A server of several names or ports finds the one asked for only when the
 // Host line brackets an IPv6 literal and carries the port; an ordinary
 // server answers 400 otherwise.
