@@ -156,9 +156,13 @@ game_read_SRC    := game/gamefile_parse.cpp game/gamefile_check.cpp game/gamefil
 # sound budget decides.
 game_read_MAXLEN := 65536
 game_read_SEEDS  := game_read
-http_response_SRC    := net/http_response.cpp
-http_response_MAXLEN := 2048
+http_response_SRC    := net/http_response.cpp net/http_status.cpp net/http_chunks.cpp
+# Room for a size line past its bound of 1,024 bytes after a header.
+http_response_MAXLEN := 4096
 http_response_SEEDS  := http_response
+# A declared length or chunk size is a count and takes no memory: a block
+# of 16 MB is a finding (seed chunk_largest_size).
+http_response_FLAGS  := -malloc_limit_mb=16
 session_packet_SRC    := net/session_packet.cpp net/session_dispatch.cpp net/session_record.cpp \
                          net/session_roster.cpp net/text_queue.cpp net/thread_mutex.cpp \
                          platform/clock.cpp

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "net/http_request.h"
 #include "net/http_response.h"
+#include "net/http_status.h"
 #include "net/net_error.h"
 #include "net/net_resolve.h"
 #include "net/socket_table.h"
@@ -17,7 +19,6 @@ namespace {
 
 constexpr int kDefaultHttpPort = 80;
 constexpr int kWorkBufferSize = 16384;
-constexpr int kRequestFrame = 100;  // room for the request's fixed text
 
 // A CR or LF would end the request line or the Host line early and let the
 // rest pass as header lines of the caller's making.
@@ -80,14 +81,16 @@ class Transfer {
     if (slot_ < 0) return false;
     qvl_net_set_blocking(slot_, false);
 
-    const size_t wanted = std::strlen(host) + std::strlen(path) + kRequestFrame;
-    std::vector<char> work(wanted > kWorkBufferSize - 1 ? wanted : kWorkBufferSize);
-    int length = std::snprintf(work.data(), work.size(),
-                               "GET %s HTTP/1.1\r\nHost: %s\r\nAccept: */*\r\n"
-                               "Connection: Close\r\nUser-Agent: Quarvel\r\n\r\n",
-                               path, host);
-    if (qvl_net_send(slot_, work.data(), length, nullptr, limit) <= 0) return false;
+    const std::string request = qvl_http_request(host, path, port);
+    if (qvl_net_send(slot_, request.data(), static_cast<int>(request.size()), nullptr, limit) <= 0)
+      return false;
 
+    return read_answer(limit);
+  }
+
+  // Reads until the answer is over; true at its good end.
+  bool read_answer(int limit) {
+    std::vector<char> work(kWorkBufferSize);
     for (;;) {
       int n = qvl_net_receive(slot_, work.data(), static_cast<int>(work.size()) - 1, false);
       if (n == 0) return ended();
@@ -101,36 +104,56 @@ class Transfer {
         }
         continue;
       }
-      const char* body;
-      int body_length;
-      bool more = reader_.take(work.data(), n, &body, &body_length);
-      if (body_length > 0 && replace_.file &&
-          !plat_file_write(replace_.file, body, static_cast<size_t>(body_length))) {
-        qvl_net_set_error(file_error(errno));
-        return false;
-      }
-      if (!more) return finish();
+      const HttpStep step = take(work.data(), n);
+      if (step == HttpStep::failed) return false;
+      if (step == HttpStep::done) return finish();
     }
   }
 
+  // One piece received, its body written to the file.
+  HttpStep take(char* data, int length) {
+    const char* body;
+    int body_length;
+    const HttpStep step = reader_.take(data, length, &body, &body_length);
+    const bool success = qvl_http_status_success(reader_.status());
+    // An error answer's body is never the file.
+    if (body_length > 0 && replace_.file && success &&
+        !plat_file_write(replace_.file, body, static_cast<size_t>(body_length))) {
+      qvl_net_set_error(file_error(errno));
+      return HttpStep::failed;
+    }
+    if (step == HttpStep::failed) qvl_net_set_error(reader_.error());
+    // Of an error answer only the text is of use; once the buffer is full,
+    // or without one, the rest is not worth waiting for.
+    if (step == HttpStep::more && reader_.in_body() && !success && !reader_.keeps_more())
+      return HttpStep::done;
+    return step;
+  }
+
   // The server ended the connection. A reset breaks off the transfer, and
-  // so does an end before the header is complete or before the announced
-  // length is in: either way there is no whole body, and a download must
-  // not replace the old file with it.
+  // so does an end before the body's end where the answer says where that
+  // is (its length or its last chunk), or before the header is complete:
+  // either way there is no whole body, and a download must not replace the
+  // old file with it.
   bool ended() {
     if (qvl_net_last_error() == kNetErrorConnectionReset) return false;
-    if (!reader_.in_body() || reader_.body_left() > 0) {
+    if (!reader_.ends_at_close()) {
       qvl_net_set_error(kNetErrorConnectionReset);
       return false;
     }
     return finish();
   }
 
-  // The good end: the whole body is in, the socket closed, the file put in
-  // place of the target.
+  // The answer is over, the socket closed. A success puts the file in place
+  // of the target; any other status is a failure that keeps the old file,
+  // with the status in the last error.
   bool finish() {
     qvl_net_close(slot_);
     slot_ = -1;
+    if (!qvl_http_status_success(reader_.status())) {
+      qvl_net_set_error(qvl_net_http_status_error(reader_.status()));
+      return false;
+    }
     qvl_net_set_error(0);
     if (!replace_.file) return true;
     if (plat_replace_commit(replace_)) return true;

@@ -1,14 +1,19 @@
 // A minimal HTTP/1.1 GET over one connection of the socket layer: one
-// request, the response header skipped, the body to a file, into a text
-// buffer, or both, until the server closes the connection or, where the
-// header gives a Content-Length, until that many body bytes are in.
+// request, the answer's status and header read, the body (decoded when it
+// comes in chunks) to a file, into a text buffer, or both.
 //
 // Failures are false (0, an empty or short text) with the reason as the
 // socket layer's last error. A download goes to a temporary file beside the
 // target and replaces the target only when the transfer ended well, so a
 // failed one keeps the old file. A connection that stays silent for the
 // time-out (1 to 30000 ms, else 30 s) ends the transfer as a failure, and
-// so does a reset, or an end before the announced length is in (10054).
+// so does a reset, or an end before the body's announced end (10054).
+//
+// Only a final status of 200-299 is a success; redirects are not followed.
+// Any other is a failure with 20000 + status as the last error (20404),
+// though the text buffer still receives the error answer's body. An answer
+// that cannot be read fails with 20001, a body in another transfer coding
+// than chunked with 20002.
 #pragma once
 
 #include "core/basic_string.h"

@@ -1,12 +1,16 @@
 #include "net/http_response.h"
 
 #include <cstring>
+#include <string_view>
 #include <strings.h>
+
+#include "net/http_status.h"
+#include "net/net_error.h"
 
 namespace {
 
-// Longer header lines are kept only this far: enough for every field name
-// and any length.
+// Longer header lines are kept only this far: enough for the status, every
+// field name and any length or coding this reader accepts.
 constexpr size_t kLineKept = 256;
 
 // The field's value when the line is that field ("Name: value", the name
@@ -16,6 +20,8 @@ const char* field_value(const std::string& line, const char* name) {
   if (line.size() <= n || line[n] != ':' || strncasecmp(line.c_str(), name, n) != 0) return nullptr;
   return line.c_str() + n + 1;
 }
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // A Content-Length value: digits between optional blanks; -1 for anything
 // else.
@@ -28,8 +34,23 @@ int64_t parse_length(const char* v) {
     length = length * 10 + (*v - '0');
   }
   if (v == digits) return -1;
-  while (*v == ' ' || *v == '\t' || *v == '\r') ++v;
+  while (is_blank(*v)) ++v;
   return *v == 0 ? length : -1;
+}
+
+// A Transfer-Encoding value that is "chunked" alone, in any case.
+bool only_chunked(const char* v) {
+  std::string_view s(v);
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s.size() == 7 && strncasecmp(s.data(), "chunked", 7) == 0;
+}
+
+// The status line without the "\r" bytes before its "\n".
+std::string_view without_carriage_returns(const std::string& line) {
+  std::string_view s(line);
+  while (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+  return s;
 }
 
 }  // namespace
@@ -39,51 +60,114 @@ HttpResponseReader::HttpResponseReader(char* buffer, int buffer_size)
   if (buffer_ && buffer_size_ > 0) buffer_[0] = 0;
 }
 
-bool HttpResponseReader::take(const char* chunk, int length, const char** body,
-                              int* body_length) {
+HttpStep HttpResponseReader::take(char* chunk, int length, const char** body, int* body_length) {
+  *body = chunk + length;
+  *body_length = 0;
+  if (error_ != 0) return HttpStep::failed;
   int start = 0;
   const bool first_piece = !in_body_;
   if (!in_body_) {
-    // The header ends with the second line end in a row; "\r" does not
-    // count either way, so "\r\n\r\n", "\n\n" and their mixtures all end it.
-    while (start < length && line_ends_ < 2) {
-      char c = chunk[start++];
-      if (c == '\n') {
-        ++line_ends_;
-        header_line();
-      } else if (c != '\r') {
-        line_ends_ = 0;
-      }
-      if (c != '\n' && line_.size() < kLineKept) line_ += c;
-    }
-    if (line_ends_ < 2) {
-      *body = chunk + length;
-      *body_length = 0;
-      return true;  // all header
-    }
-    in_body_ = true;
-    left_ = length_unusable_ ? -1 : length_;
+    start = read_head(chunk, length);
+    if (error_ != 0) return HttpStep::failed;
+    if (!in_body_) return HttpStep::more;
+    if (framing_ == Framing::none) return HttpStep::done;
   }
-  *body = chunk + start;
-  *body_length = length - start;
-  if (left_ >= 0 && *body_length > left_) *body_length = static_cast<int>(left_);
-  if (left_ >= 0) left_ -= *body_length;
-  bool full = copy_to_buffer(*body, *body_length);
-  if (left_ == 0) return false;  // all of the body is in
+  char* piece = chunk + start;
+  int n = length - start;
+  if (framing_ == Framing::length) {
+    if (n > left_) n = static_cast<int>(left_);
+    left_ -= n;
+  } else if (framing_ == Framing::chunked) {
+    n = chunks_.decode(piece, n);
+  }
+  *body = piece;
+  *body_length = n;
+  const bool full = copy_to_buffer(piece, n);
+  if (chunks_.failed()) {
+    error_ = kNetErrorHttpMalformed;
+    return HttpStep::failed;
+  }
+  if ((framing_ == Framing::length && left_ == 0) || chunks_.done()) return HttpStep::done;
   // A buffer filled by the first piece keeps the transfer going to its end;
   // one filled later ends it.
-  return !(full && !first_piece);
+  return full && !first_piece ? HttpStep::done : HttpStep::more;
 }
 
-void HttpResponseReader::header_line() {
-  if (const char* v = field_value(line_, "content-length")) {
-    const int64_t length = parse_length(v);
-    if (length < 0 || (length_ >= 0 && length != length_)) length_unusable_ = true;
-    else length_ = length;
-  } else if (field_value(line_, "transfer-encoding")) {
-    length_unusable_ = true;  // the length does not count beside an encoding
+// The bytes of the chunk that belong to heads, up to the final one's end.
+int HttpResponseReader::read_head(const char* chunk, int length) {
+  int at = 0;
+  while (at < length) {
+    const char c = chunk[at++];
+    if (c != '\n') {
+      // The header ends with the second line end in a row; "\r" does not
+      // count either way, so "\r\n\r\n", "\n\n" and their mixtures all end
+      // it.
+      if (c != '\r') line_ends_ = 0;
+      if (line_.size() < kLineKept) line_ += c;
+      else line_cut_ = true;
+      continue;
+    }
+    ++line_ends_;
+    if (!end_line()) break;
+    if (line_ends_ == 2 && end_head()) break;
+  }
+  return at;
+}
+
+// False when the line shows the answer cannot be read.
+bool HttpResponseReader::end_line() {
+  if (head_status_ == 0) {
+    head_status_ = qvl_http_status_of_line(without_carriage_returns(line_));
+    if (head_status_ < 0) error_ = kNetErrorHttpMalformed;
+  } else {
+    header_field();
   }
   line_.clear();
+  line_cut_ = false;
+  return error_ == 0;
+}
+
+void HttpResponseReader::header_field() {
+  if (const char* v = field_value(line_, "content-length")) {
+    const int64_t length = line_cut_ ? -1 : parse_length(v);
+    if (length < 0 || (length_ >= 0 && length != length_)) length_unusable_ = true;
+    else length_ = length;
+  } else if (const char* coding = field_value(line_, "transfer-encoding")) {
+    // Codings stack in the order applied; only chunked alone, given once,
+    // is one this reader can undo.
+    const bool chunked = !line_cut_ && coding_ == Coding::none && only_chunked(coding);
+    coding_ = chunked ? Coding::chunked : Coding::other;
+  }
+}
+
+// True at the end of the final answer's head; an informational answer's
+// end starts the next head.
+bool HttpResponseReader::end_head() {
+  if (qvl_http_status_informational(head_status_)) {
+    next_head();
+    return false;
+  }
+  in_body_ = true;
+  status_ = head_status_;
+  if (qvl_http_status_without_body(status_)) {
+    framing_ = Framing::none;
+  } else if (coding_ == Coding::other) {
+    error_ = kNetErrorHttpCoding;
+  } else if (coding_ == Coding::chunked) {
+    framing_ = Framing::chunked;  // a length beside chunks does not count
+  } else if (length_ >= 0 && !length_unusable_) {
+    framing_ = Framing::length;
+    left_ = length_;
+  }
+  return true;
+}
+
+void HttpResponseReader::next_head() {
+  line_ends_ = 0;
+  head_status_ = 0;
+  length_ = -1;
+  length_unusable_ = false;
+  coding_ = Coding::none;
 }
 
 bool HttpResponseReader::copy_to_buffer(const char* piece, int length) {

@@ -1,16 +1,26 @@
-// Reading an HTTP response as it arrives in chunks: the header is skipped
-// up to its first empty line, whatever chunk boundaries fall inside it, and
-// the body goes on to the caller, optionally copied into a text buffer.
+// Reading an HTTP answer as it arrives in pieces of any size: the status
+// line and header, whatever piece boundaries fall inside them, informational
+// (1xx) answers skipped, then the body as its framing gives it, optionally
+// copied into a text buffer.
 //
-// One field of the header is read: Content-Length, so that a transfer is
-// complete once that many body bytes are in, whether or not the server
-// closes the connection, and known to be cut short when it ends before.
-// Without it (or beside a Transfer-Encoding, which this reader does not
-// decode) the body ends when the server closes the connection.
+// The body ends at the announced Content-Length, at the last chunk of a
+// chunked one (decoded), at the header for 204 and 304, and otherwise when
+// the server closes the connection. A Content-Length counts only when it is
+// one plain number given once (or alike each time), and not beside a
+// transfer coding; another coding than chunked cannot be read. The header
+// costs no more memory than one line's start, however long it runs.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "net/http_chunks.h"
+
+enum class HttpStep {
+  more,    // the answer goes on
+  done,    // its body is complete, or a later piece filled the buffer
+  failed,  // it cannot be read: error() tells why
+};
 
 class HttpResponseReader {
  public:
@@ -19,30 +29,57 @@ class HttpResponseReader {
   // below 2 keeps nothing.
   HttpResponseReader(char* buffer, int buffer_size);
 
-  // Takes one chunk; the part of it that belongs to the body is given back
-  // in body / body_length (possibly empty; never past the announced
-  // length). False when the transfer should end now: the announced length
-  // is in, or a chunk after the first body piece filled the buffer.
-  bool take(const char* chunk, int length, const char** body, int* body_length);
+  // Takes the next bytes received, which it may rewrite: a chunked body is
+  // decoded in place. The body among them is given back in body /
+  // body_length (a span of chunk, possibly empty; never past the body's
+  // end). Nothing is taken once the answer is done or failed.
+  HttpStep take(char* chunk, int length, const char** body, int* body_length);
 
   bool in_body() const { return in_body_; }
-  // The body bytes still due by the announced length; -1 when the header
-  // gave none (or is not yet read).
-  int64_t body_left() const { return in_body_ ? left_ : -1; }
+  // The final answer's status once its header is in, else 0.
+  int status() const { return status_; }
+  // The reason of a failed step: kNetErrorHttpMalformed or
+  // kNetErrorHttpCoding.
+  int error() const { return error_; }
+  // Whether the connection's end here completes the body: one that has
+  // neither a length nor chunks and runs to the close.
+  bool ends_at_close() const { return in_body_ && error_ == 0 && framing_ == Framing::close; }
+  // Whether the buffer takes more of the body.
+  bool keeps_more() const { return buffer_ && room_ > 1; }
+  // The body bytes still due by the announced length; -1 when none counts.
+  int64_t body_left() const { return in_body_ && framing_ == Framing::length ? left_ : -1; }
 
  private:
-  // Copies a body piece into the buffer; true when it left the room at 1 or
-  // less.
+  enum class Framing { close, length, chunked, none };
+  enum class Coding { none, chunked, other };
+
+  int read_head(const char* chunk, int length);
+  bool end_line();
+  void header_field();
+  bool end_head();
+  void next_head();
+  // Copies a body piece into the buffer; true when it left the room at 1
+  // or less.
   bool copy_to_buffer(const char* piece, int length);
-  void header_line();
 
   char* buffer_;
   int buffer_size_;
   int room_;              // bytes of the buffer left, its final NUL's included
+  int error_ = 0;
+
+  // The head being read.
   int line_ends_ = 0;     // "\n" seen since the last byte that was not "\r"
-  bool in_body_ = false;
-  std::string line_;      // the header line being read (its start, at most)
+  std::string line_;      // the line being read (its start, at most)
+  bool line_cut_ = false; // the line ran past what is kept of it
+  int head_status_ = 0;   // 0 until the head's status line is read
   int64_t length_ = -1;   // the announced body length; -1 none
-  bool length_unusable_ = false;  // lengths that disagree, or a transfer encoding
-  int64_t left_ = -1;     // body bytes still due; -1 when no length counts
+  bool length_unusable_ = false;  // lengths that disagree or cannot be read
+  Coding coding_ = Coding::none;
+
+  // The final answer.
+  bool in_body_ = false;
+  int status_ = 0;
+  Framing framing_ = Framing::close;
+  int64_t left_ = -1;     // body bytes still due by the length
+  HttpChunkDecoder chunks_;
 };

@@ -63,7 +63,15 @@ constexpr CodeText kTexts[] = {
     {11002, "The name server did not answer; try again later."},
     {11003, "The name server failed."},
     {11004, "The name has no address of the requested kind."},
+    {20001, "The server's answer is not HTTP that can be read."},
+    {20002, "The server sent the body in a transfer coding other than chunked."},
 };
+
+// The codes of HTTP answers that failed, 20000 plus a redirect's, client
+// error's or server error's status, share one text: the code tells the
+// status.
+constexpr int kHttpStatusFirst = kNetErrorHttpStatus + 300;
+constexpr int kHttpStatusLast = kNetErrorHttpStatus + 599;
 
 }  // namespace
 
@@ -146,6 +154,8 @@ int qvl_net_set_errno_error() {
 }
 
 const char* qvl_net_error_message(int code) {
+  if (code >= kHttpStatusFirst && code <= kHttpStatusLast)
+    return "The server answered with an HTTP status other than success (the code less 20000).";
   size_t lo = 0, hi = sizeof kTexts / sizeof kTexts[0];
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;

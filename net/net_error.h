@@ -28,6 +28,12 @@ enum : int {
   // An errno without a Winsock counterpart. Winsock's numbering starts
   // above it, so it never reads as one of the reasons programs test for.
   kNetErrorUnmapped = 10000,
+  // An HTTP answer that was not the file asked for. Winsock's numbers end
+  // below 20000, so a program tells a server's refusal from a network
+  // fault, and reads the status back by taking 20000 away.
+  kNetErrorHttpStatus = 20000,       // plus the final status: 20404, 20500, 20301 ...
+  kNetErrorHttpMalformed = 20001,    // a status line or chunk framing that cannot be read
+  kNetErrorHttpCoding = 20002,       // a transfer coding other than chunked
 };
 
 void qvl_net_set_error(int code);
@@ -41,6 +47,9 @@ int qvl_net_error_from_errno(int error);
 int qvl_net_error_from_resolver(int result, int saved_errno);
 // Stores the translation of errno and returns it.
 int qvl_net_set_errno_error();
+
+// The last error of an HTTP answer whose final status is outside 200-299.
+inline int qvl_net_http_status_error(int status) { return kNetErrorHttpStatus + status; }
 
 // The fixed English text of a code; null when the code has none.
 const char* qvl_net_error_message(int code);

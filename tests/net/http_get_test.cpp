@@ -1,15 +1,14 @@
-// The HTTP GET client against an in-test server, and its response reader
-// against every way a response can be cut into chunks.
+// The HTTP GET client against in-test servers: the request it sends, the
+// answers it takes for the file and those it refuses, and its failures.
 #include "net/http_get.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "net/http_response.h"
+#include "net/http_request.h"
 #include "net/net_error.h"
 #include "net/socket_table.h"
 #include "tests/net/http_test_server.h"
@@ -20,104 +19,8 @@ namespace {
 
 using qvl_test::bytes;
 using qvl_test::str;
+using qvl_test::kHeaderEndings;
 using qvl_test::TestHttpServer;
-
-const char* const kHeaderEndings[] = {"\r\n\r\n", "\n\n", "\r\n\n", "\n\r\n"};
-
-// The response's line ends follow the header's own ending.
-std::string response(const std::string& ending, const std::string& body) {
-  std::string line_end = ending.substr(0, ending.size() / 2);
-  return "HTTP/1.1 200 OK" + line_end + "Content-Type: text/plain" + line_end +
-         "X-Empty-Looking: \r" + ending + body;
-}
-
-// Feeds the chunks to a reader: the body it gave back and the buffer text.
-struct ReadResult {
-  std::string body;
-  std::string buffer;
-  bool ended_early = false;
-};
-ReadResult read_chunks(const std::vector<std::string>& chunks, int buffer_size) {
-  std::vector<char> buffer(buffer_size > 0 ? buffer_size : 1, '#');
-  HttpResponseReader reader(buffer_size > 0 ? buffer.data() : nullptr, buffer_size);
-  ReadResult r;
-  for (const std::string& chunk : chunks) {
-    const char* body;
-    int length;
-    bool more = reader.take(chunk.data(), static_cast<int>(chunk.size()), &body, &length);
-    r.body.append(body, static_cast<size_t>(length));
-    if (!more) {
-      r.ended_early = true;
-      break;
-    }
-  }
-  if (buffer_size > 0) r.buffer = buffer.data();
-  return r;
-}
-
-TEST(HttpResponseReader, HeaderEndsAlikeWhereverTheChunksSplitIt) {
-  const std::string body = "\nfirst line\r\n\r\nsecond";
-  for (const char* ending : kHeaderEndings) {
-    SCOPED_TRACE(testing::PrintToString(std::string(ending)));
-    const std::string all = response(ending, body);
-    for (size_t cut = 0; cut <= all.size(); ++cut) {
-      ReadResult r = read_chunks({all.substr(0, cut), all.substr(cut)}, 0);
-      ASSERT_EQ(r.body, body) << "cut at " << cut;
-    }
-    std::vector<std::string> single_bytes;
-    for (char c : all) single_bytes.emplace_back(1, c);
-    EXPECT_EQ(read_chunks(single_bytes, 0).body, body);
-  }
-  // "\r" alone ends no line, and a header never ended gives no body.
-  EXPECT_EQ(read_chunks({"HTTP/1.1 200 OK\r\r\rbody"}, 0).body, "");
-}
-
-TEST(HttpResponseReader, BufferKeepsTextUpToItsSizeAndAZeroByte) {
-  const std::string head = "HTTP/1.1 200 OK\r\n\r\n";
-  // The first body piece fills the buffer: later chunks are not copied,
-  // but the transfer goes on.
-  ReadResult r = read_chunks({head + "0123456789abc", "more"}, 11);
-  EXPECT_EQ(r.buffer, "0123456789");
-  EXPECT_FALSE(r.ended_early);
-  EXPECT_EQ(r.body, "0123456789abcmore");
-  // A later chunk that fills it ends the transfer.
-  r = read_chunks({head, "01234", "56789abc", "never read"}, 11);
-  EXPECT_EQ(r.buffer, "0123456789");
-  EXPECT_TRUE(r.ended_early);
-  // A 0 byte in the body cuts the text.
-  r = read_chunks({head + std::string("ab\0cd", 5), "ef"}, 20);
-  EXPECT_EQ(r.buffer, "ab");
-  // A buffer of one byte keeps nothing but its NUL.
-  EXPECT_EQ(read_chunks({head + "abc"}, 1).buffer, "");
-}
-
-// The body ends with the announced length, which counts only when it is
-// one plain number, given once (or alike each time) and without a
-// transfer encoding; otherwise the body runs on to the connection's end.
-TEST(HttpResponseReader, ContentLengthEndsTheBodyOnlyWhenItIsClear) {
-  struct Case {
-    std::string fields;
-    std::string body;  // of "0123456789" sent
-    bool ended;
-  } cases[] = {
-      {"Content-Length: 4\r\n", "0123", true},
-      {"content-length:4\r\nCONTENT-LENGTH: 4 \r\n", "0123", true},
-      {"Content-Length: 0\r\n", "", true},
-      {"Content-Length: 4\r\nContent-Length: 5\r\n", "0123456789", false},
-      {"Content-Length: 4x\r\n", "0123456789", false},
-      {"Content-Length: -4\r\n", "0123456789", false},
-      {"Content-Length: 99999999999999999999999\r\n", "0123456789", false},
-      {"Transfer-Encoding: chunked\r\nContent-Length: 4\r\n", "0123456789", false},
-      {"X-Content-Length: 4\r\n", "0123456789", false},
-      {"Content-Length: 40\r\n", "0123456789", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.fields);
-    ReadResult r = read_chunks({"HTTP/1.1 200 OK\r\n" + c.fields + "\r\n01234", "56789"}, 0);
-    EXPECT_EQ(r.body, c.body);
-    EXPECT_EQ(r.ended_early, c.ended);
-  }
-}
 
 class HttpGet : public testing::Test {
  protected:
@@ -126,15 +29,36 @@ class HttpGet : public testing::Test {
 
 TEST_F(HttpGet, StringGetSendsTheRequestAndKeepsTheBodyWhateverItsPieces) {
   for (const char* ending : kHeaderEndings) {
-    const std::string all = response(ending, "hello, world");
+    const std::string all = qvl_test::ok_answer(ending, "hello, world");
     TestHttpServer server({all.substr(0, 9), all.substr(9, 20), all.substr(29)});
     BasicString got = qvl_http_get_to_string(BasicString("127.0.0.1"), BasicString("/a/b?c=d"),
                                              server.port(), 100, 5000);
     EXPECT_EQ(str(got), "hello, world");
-    EXPECT_EQ(server.request(),
-              "GET /a/b?c=d HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n"
-              "Connection: Close\r\nUser-Agent: Quarvel\r\n\r\n");
+    EXPECT_EQ(server.request(), "GET /a/b?c=d HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                    std::to_string(server.port()) +
+                                    "\r\nAccept: */*\r\nConnection: Close\r\n"
+                                    "User-Agent: Quarvel\r\n\r\n");
   }
+}
+
+// The Host line names what the connection went to: an IPv6 literal in
+// brackets, and the port unless it is 80 (which port 0 stands for).
+TEST(HttpRequest, HostFieldBracketsAnIpv6LiteralAndCarriesAPortOtherThan80) {
+  struct Case {
+    const char* host;
+    int port;
+    const char* field;
+  } cases[] = {
+      {"example", 80, "example"},          {"example", 0, "example"},
+      {"example", 8080, "example:8080"},   {"127.0.0.1", 29950, "127.0.0.1:29950"},
+      {"::1", 29950, "[::1]:29950"},       {"::1", 0, "[::1]"},
+      {"fe80::1", 80, "[fe80::1]"},        {"2001:db8::7", 443, "[2001:db8::7]:443"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(qvl_http_host_field(c.host, c.port), c.field) << c.host << " " << c.port;
+  EXPECT_EQ(qvl_http_request("::1", "/x", 8080),
+            "GET /x HTTP/1.1\r\nHost: [::1]:8080\r\nAccept: */*\r\nConnection: Close\r\n"
+            "User-Agent: Quarvel\r\n\r\n");
 }
 
 TEST_F(HttpGet, StringGetKeepsAtMostNBytesAndStopsAtAZeroByte) {
@@ -163,22 +87,11 @@ TEST_F(HttpGet, FileGetWritesTheBodyAndReplacesTheOldFile) {
   const std::string file = qvl_test::temp_path("page.bin");
   qvl_test::write_file(file, "old contents");
   const std::string body = std::string("binary\0body\r\n\r\n", 15) + std::string(70000, 'x');
-  TestHttpServer server({"HTTP/1.1 404 Not Found\n\n" + body.substr(0, 1000), body.substr(1000)});
+  TestHttpServer server({"HTTP/1.1 200 OK\n\n" + body.substr(0, 1000), body.substr(1000)});
   EXPECT_EQ(qvl_http_get_to_file(BasicString("127.0.0.1"), BasicString("/f"), server.port(),
                                  BasicString(file.c_str()), 5000),
             1);
-  EXPECT_EQ(qvl_test::read_file(file), body);  // an error page's body is a body too
-}
-
-// Names in the folder other than the target: a download must not leave its
-// temporary file behind.
-std::vector<std::string> folder_entries(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* d = opendir(folder.c_str());
-  while (dirent* e = readdir(d))
-    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-  closedir(d);
-  return names;
+  EXPECT_EQ(qvl_test::read_file(file), body);
 }
 
 TEST_F(HttpGet, AFailedDownloadKeepsTheOldFile) {
@@ -201,7 +114,8 @@ TEST_F(HttpGet, AFailedDownloadKeepsTheOldFile) {
   EXPECT_EQ(qvl_net_last_error(), 10060);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 20.0);
   EXPECT_EQ(qvl_test::read_file(file), "old contents");
-  EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"page.html"});
+  // No temporary file is left behind.
+  EXPECT_EQ(qvl_test::folder_entries(folder), std::vector<std::string>{"page.html"});
 }
 
 // A connection that breaks before the body is complete is a failure and
@@ -266,14 +180,6 @@ TEST_F(HttpGet, ContentLengthEndsTheTransferWhileTheServerHoldsOn) {
   char buffer[10] = "#";
   EXPECT_TRUE(qvl_http_get("127.0.0.1", "/", empty.port(), nullptr, buffer, sizeof buffer, 3000));
   EXPECT_STREQ(buffer, "");
-  // A body sent in chunks carries no length of its own: a length beside
-  // it is not taken, and the body ends with the connection.
-  TestHttpServer chunked(
-      {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n",
-       "3\r\nabc\r\n0\r\n\r\n"});
-  EXPECT_EQ(str(qvl_http_get_to_string(BasicString("127.0.0.1"), BasicString("/"), chunked.port(),
-                                       100, 3000)),
-            "3\r\nabc\r\n0\r\n\r\n");
 }
 
 TEST_F(HttpGet, StalledServerEndsAStringGetInTime) {
@@ -319,9 +225,10 @@ TEST_F(HttpGet, RefusedRequestsSendNothing) {
   close(listener);
 }
 
-// A path longer than the usual work buffer still goes out whole.
+// A path longer than the receive buffer still goes out whole.
 TEST_F(HttpGet, LongPathGoesOutWhole) {
-  const std::string path = "/" + std::string(20000, 'p');
+  std::string path(20001, 'p');
+  path[0] = '/';
   TestHttpServer server({"HTTP/1.1 200 OK\r\n\r\nok"});
   EXPECT_EQ(str(qvl_http_get_to_string(BasicString("127.0.0.1"), BasicString(path.c_str()),
                                        server.port(), 10, 5000)),

@@ -1,6 +1,7 @@
 // A one-connection HTTP server on loopback for the client's tests: it takes
-// one request, answers with the given pieces (flushed one by one) and then
-// closes the connection, resets it, or stalls until the client gives up.
+// one request, answers with the given pieces (flushed one by one), or with
+// pieces made from the request, and then closes the connection, resets it,
+// or stalls until the client gives up.
 #pragma once
 
 #include <netinet/in.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,13 +20,27 @@
 
 namespace qvl_test {
 
+// The ways a header may end, each answer's lines ending alike.
+inline const char* const kHeaderEndings[] = {"\r\n\r\n", "\n\n", "\r\n\n", "\n\r\n"};
+
+// A 200 answer whose line ends follow the header's own ending.
+inline std::string ok_answer(const std::string& ending, const std::string& body) {
+  std::string line_end = ending.substr(0, ending.size() / 2);
+  return "HTTP/1.1 200 OK" + line_end + "Content-Type: text/plain" + line_end +
+         "X-Empty-Looking: \r" + ending + body;
+}
+
 class TestHttpServer {
  public:
   enum class End { close, reset, stall };
+  // The pieces for a request that came to the port.
+  using Answer = std::function<std::vector<std::string>(const std::string& request, int port)>;
 
   explicit TestHttpServer(std::vector<std::string> pieces, End end = End::close)
-      : pieces_(std::move(pieces)), end_(end) {
-    listener_ = plain_listener(&port_);
+      : TestHttpServer([pieces](const std::string&, int) { return pieces; }, end, AF_INET) {}
+  // family: AF_INET listens on 127.0.0.1, AF_INET6 on ::1.
+  TestHttpServer(Answer answer, End end, int family) : answer_(std::move(answer)), end_(end) {
+    listener_ = family == AF_INET6 ? plain_listener6(&port_) : plain_listener(&port_);
     thread_ = std::thread([this] { serve(); });
   }
   ~TestHttpServer() {
@@ -61,7 +77,7 @@ class TestHttpServer {
       if (n <= 0) break;
       request_.append(buffer, static_cast<size_t>(n));
     }
-    for (const std::string& piece : pieces_) {
+    for (const std::string& piece : answer_(request_, port_)) {
       send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -76,7 +92,7 @@ class TestHttpServer {
     close(fd);
   }
 
-  std::vector<std::string> pieces_;
+  Answer answer_;
   End end_;
   int listener_ = -1;
   int port_ = 0;

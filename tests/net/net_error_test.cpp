@@ -55,6 +55,37 @@ TEST(NetError, TextIsCodeAndFixedMessageOrEmpty) {
   EXPECT_STREQ(qvl_net_error_text(), "");
 }
 
+// An HTTP answer's failure reads apart from every network fault: the
+// status plus 20000, or the two codes of an answer that cannot be read.
+TEST(NetError, HttpFailuresHaveCodesOfTheirOwn) {
+  EXPECT_EQ(qvl_net_http_status_error(404), 20404);
+  for (int e = 0; e < 200; ++e) {
+    const int code = qvl_net_error_from_errno(e);
+    EXPECT_TRUE(code < kNetErrorHttpStatus || code > kNetErrorHttpStatus + 599) << e;
+  }
+  const std::string status_text = "The server answered with an HTTP status other than success";
+  struct Case {
+    int code;
+    std::string text_start;  // empty: no text
+  } cases[] = {
+      {20300, status_text},
+      {20301, status_text},
+      {20404, status_text},
+      {20599, status_text},
+      {20001, "The server's answer is not HTTP"},
+      {20002, "The server sent the body in a transfer"},
+      {20000, ""},
+      {20200, ""},
+      {20299, ""},
+      {20600, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string text = qvl_net_format_error(c.code);
+    if (c.text_start.empty()) EXPECT_EQ(text, "") << c.code;
+    else EXPECT_EQ(text.rfind(std::to_string(c.code) + " " + c.text_start, 0), 0u) << text;
+  }
+}
+
 TEST(NetError, LastErrorBelongsToEachThread) {
   qvl_net_set_error(10035);
   std::thread([] {

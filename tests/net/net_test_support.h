@@ -60,6 +60,20 @@ inline int plain_listener(int* port, int backlog = 8) {
   return fd;
 }
 
+// The same on ::1.
+inline int plain_listener6(int* port, int backlog = 8) {
+  int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 at{};
+  at.sin6_family = AF_INET6;
+  at.sin6_addr = in6addr_loopback;
+  socklen_t length = sizeof at;
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  EXPECT_EQ(listen(fd, backlog), 0);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
+  *port = ntohs(at.sin6_port);
+  return fd;
+}
+
 // A port of the given type on which nothing listens right now.
 inline int unused_port(int type = SOCK_STREAM) {
   int fd = socket(AF_INET, type, 0);

@@ -1,11 +1,13 @@
 // Files of a test in its own temporary folder.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "tests/support/child_process.h"
@@ -33,6 +35,17 @@ inline std::string enter_fresh_folder(const std::string& name) {
   mkdir(dir.c_str(), 0777);
   EXPECT_EQ(chdir(dir.c_str()), 0);
   return dir;
+}
+
+// The names in a folder, "." and ".." aside.
+inline std::vector<std::string> folder_entries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return names;
+  while (dirent* e = readdir(d))
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+  closedir(d);
+  return names;
 }
 
 }  // namespace qvl_test

@@ -1,8 +1,10 @@
-// libFuzzer target for the HTTP response reader. The first byte sizes the
-// text buffer, the second sets where the chunks are cut, the rest is the
-// response. Whatever the cuts, the reader must find the same body, never
-// give more than an announced length, never write outside the buffer, and
-// leave the buffer a NUL-terminated prefix of the body's text.
+// libFuzzer target for the HTTP response reader, its status line and its
+// chunk decoder. The first byte sizes the text buffer, the second sets
+// where the chunks are cut, the rest is the answer. Whatever the cuts, the
+// reader must come to the same body, status, end and reason; never give
+// more than an announced length or a piece outside its chunk; never write
+// outside the buffer; and leave the buffer a NUL-terminated prefix of the
+// body's text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +18,10 @@ namespace {
 
 struct Outcome {
   std::string body;
-  bool ended_early = false;
+  HttpStep step = HttpStep::more;
+  int status = 0;
+  int error = 0;
+  bool at_close = false;  // whether a close after the last chunk would end the body well
 };
 
 Outcome feed(const char* data, int size, const std::vector<int>& cuts, char* buffer,
@@ -26,22 +31,32 @@ Outcome feed(const char* data, int size, const std::vector<int>& cuts, char* buf
   int at = 0;
   for (size_t i = 0; i <= cuts.size(); ++i) {
     int end = i < cuts.size() ? cuts[i] : size;
+    // A copy of exactly the chunk's bytes, as the receive buffer holds
+    // them, so the sanitizer sees any read or write past it.
+    std::vector<char> chunk(data + at, data + end);
     const char* body;
     int length;
-    bool more = reader.take(data + at, end - at, &body, &length);
-    // The body piece lies inside the chunk and runs to its end, unless the
-    // announced length ended the transfer inside it.
-    if (length < 0 || body < data + at || body + length > data + end) std::abort();
-    if (more && body + length != data + end) std::abort();
+    o.step = reader.take(chunk.data(), end - at, &body, &length);
+    // The decoded piece lies inside the chunk and is never longer.
+    if (length < 0 || body < chunk.data() || body + length > chunk.data() + chunk.size())
+      std::abort();
     if (reader.body_left() < -1) std::abort();  // more body than announced
+    if (length > 0 && !reader.in_body()) std::abort();
     o.body.append(body, static_cast<size_t>(length));
     at = end;
-    if (!more) {
-      o.ended_early = true;
-      break;
-    }
+    if (o.step != HttpStep::more) break;
   }
+  o.status = reader.status();
+  o.error = reader.error();
+  o.at_close = reader.ends_at_close();
+  if ((o.step == HttpStep::failed) != (o.error != 0)) std::abort();
+  if (reader.in_body() && (o.status < 200 || o.status > 599)) std::abort();
   return o;
+}
+
+bool same(const Outcome& a, const Outcome& b) {
+  return a.body == b.body && a.step == b.step && a.status == b.status && a.error == b.error &&
+         a.at_close == b.at_close;
 }
 
 }  // namespace
@@ -57,13 +72,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int at = static_cast<int>(step); at < length; at += static_cast<int>(step) + at % 3)
     cuts.push_back(at);
 
-  // Exactly the buffer's size, so the sanitizer sees any write past it.
+  const Outcome whole = feed(response, length, {}, nullptr, 0);
+  if (!same(feed(response, length, cuts, nullptr, 0), whole)) std::abort();
+
+  // Exactly the buffer's size, so the sanitizer sees any write past it. A
+  // buffer filled by a later piece may end the reading early, with a
+  // prefix of the body.
   std::vector<char> buffer(buffer_size > 0 ? buffer_size : 1);
-  Outcome cut = feed(response, length, cuts, buffer_size > 0 ? buffer.data() : nullptr,
-                     buffer_size);
-  Outcome whole = feed(response, length, {}, nullptr, 0);
-  if (!cut.ended_early && cut.body != whole.body) std::abort();
-  if (cut.ended_early && whole.body.compare(0, cut.body.size(), cut.body) != 0) std::abort();
+  const Outcome kept = feed(response, length, cuts, buffer_size > 0 ? buffer.data() : nullptr,
+                            buffer_size);
+  if (kept.step == HttpStep::done && !same(kept, whole)) {
+    if (kept.status != whole.status || kept.body.size() > whole.body.size() ||
+        whole.body.compare(0, kept.body.size(), kept.body) != 0)
+      std::abort();
+  } else if (!same(kept, whole)) {
+    std::abort();
+  }
 
   if (buffer_size > 0) {
     const void* nul = std::memchr(buffer.data(), 0, buffer.size());
