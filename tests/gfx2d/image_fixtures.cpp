@@ -103,7 +103,8 @@ Bytes png_file(const PngSpec& s) {
   return out;
 }
 
-Bytes jpeg_file(int components, int w, int h, const Bytes& samples, int quality) {
+Bytes jpeg_file(int components, int w, int h, const Bytes& samples, int quality,
+                bool adobe_marker) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -120,6 +121,7 @@ Bytes jpeg_file(int components, int w, int h, const Bytes& samples, int quality)
                                            : JCS_UNKNOWN;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  if (!adobe_marker) cinfo.write_Adobe_marker = FALSE;
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data()) + cinfo.next_scanline * w * components;
