@@ -92,6 +92,11 @@ Bytes png_file(const PngSpec& s) {
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   if (!s.trns.empty())
     png_set_tRNS(png, info, s.trns.data(), static_cast<int>(s.trns.size()), nullptr);
+  if (s.transparent_grey >= 0) {
+    png_color_16 colour{};
+    colour.gray = static_cast<png_uint_16>(s.transparent_grey);
+    png_set_tRNS(png, info, nullptr, 0, &colour);
+  }
   png_write_info(png, info);
   size_t row_bytes = s.rows.size() / s.h;
   std::vector<png_bytep> rows;

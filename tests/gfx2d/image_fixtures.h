@@ -33,6 +33,7 @@ struct PngSpec {
   std::vector<uint32_t> palette;  // 0xRRGGBB
   Bytes trns;  // palette alpha values
   bool interlaced = false;
+  int transparent_grey = -1;  // a grey image's transparent value (tRNS), -1 none
 };
 Bytes png_file(const PngSpec& spec);
 
