@@ -12,9 +12,10 @@
 // Decodes a whole JPEG file into the image: 3 components (colour) become
 // R, G, B, 255; 1 (grey) v, v, v, 255; 4 (CMYK or YCCK) R, G, B, 255 from
 // their inks, without a colour profile (cmyk_colour.h). has_alpha is 0: no
-// JPEG carries alpha. components receives the file's number of components
-// as soon as the header is read (0 before); other numbers than 1, 3 and 4
-// give false without decoding, and so do images beyond qvl_img_decodable,
+// JPEG carries alpha. Rows come as stored: an EXIF orientation is not
+// applied. components receives the file's number of components as soon as
+// the header is read (0 before); other numbers than 1, 3 and 4 give false
+// without decoding, and so do images beyond qvl_img_decodable,
 // arithmetic-coded files, and files too short to give every block its DC
 // code (a bit each). Data that ends before the last row is decoded gives
 // false (only a missing final end-of-image marker is forgiven), as soon as
