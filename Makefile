@@ -97,7 +97,7 @@ png_decode_SEEDS  := png
 # amplification (seeds long_splt.png, stub_16384.png).
 png_decode_FLAGS  := -malloc_limit_mb=256
 png_decode_RSS_MB := 1536
-jpeg_decode_SRC    := gfx2d/jpeg_codec.cpp $(IMG_FUZZ_SRC)
+jpeg_decode_SRC    := gfx2d/jpeg_codec.cpp gfx2d/cmyk_colour.cpp $(IMG_FUZZ_SRC)
 jpeg_decode_LIBS   := -ljpeg
 jpeg_decode_MAXLEN := 8192
 jpeg_decode_SEEDS  := jpeg

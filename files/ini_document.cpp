@@ -130,11 +130,14 @@ void parse_line(IniDocument& doc, IniSection& current, const std::string& line) 
   }
   ++i;  // past '='
   while (i < line.size() && is_blank(line[i])) ++i;
-  if (i == line.size()) return;  // no entry with an empty value
   size_t value_end = line.size();
   while (value_end > i && static_cast<unsigned char>(line[value_end - 1]) >= 1 &&
          static_cast<unsigned char>(line[value_end - 1]) <= 31)
     --value_end;
+  // No entry with an empty value, tested after the trim: a value of control
+  // bytes alone would load as an empty entry that the next save writes as
+  // "key=" and the load after it drops.
+  if (value_end == i) return;
   IniEntry entry;
   entry.key = text_of(line, key_start, key_end);
   entry.value = text_of(line, i, value_end);

@@ -15,6 +15,8 @@
 #include <csetjmp>
 #include <cstdlib>
 
+#include "gfx2d/cmyk_colour.h"
+
 namespace {
 
 struct JpegError {
@@ -143,6 +145,24 @@ bool run_read_size(JpegDecode& d, const uint8_t* data, size_t size, int64_t& wid
   return true;
 }
 
+// Rows take memory as they come, so data that ends early is found before
+// the whole image is allocated. Runs under the caller's setjmp point.
+bool read_rows(JpegDecode& d, PixelImage& image) {
+  j_decompress_ptr cinfo = &d.cinfo;
+  const int32_t w = static_cast<int32_t>(cinfo->output_width);
+  const int32_t h = static_cast<int32_t>(cinfo->output_height);
+  const bool inks = cinfo->out_color_space == JCS_CMYK;
+  const CmykInk ink = cinfo->saw_Adobe_marker ? CmykInk::adobe_inverted : CmykInk::plain;
+  while (cinfo->output_scanline < cinfo->output_height) {
+    JSAMPROW row = image.arriving_row(w, static_cast<int32_t>(cinfo->output_scanline), h);
+    if (!row) return false;
+    jpeg_read_scanlines(cinfo, &row, 1);
+    if (d.err.cut_short) return false;
+    if (inks) qvl_cmyk_row_to_rgba(row, w, ink);
+  }
+  return true;
+}
+
 bool run_decode(JpegDecode& d, const uint8_t* data, size_t size, PixelImage& image,
                 int& components) {
   if (setjmp(d.err.jump)) return false;
@@ -156,23 +176,16 @@ bool run_decode(JpegDecode& d, const uint8_t* data, size_t size, PixelImage& ima
   cinfo->mem->max_memory_to_use = kMaxWorkBytes;
   d.progress.progress_monitor = qvl_jpeg_on_progress;
   cinfo->progress = &d.progress;
-  // Grey and colour come out as RGBA straight from the library; four
-  // components (CMYK) keep their bytes.
-  if (components != 4) cinfo->out_color_space = JCS_EXT_RGBA;
+  // Grey and colour come out as RGBA straight from the library. Four
+  // components come out as CMYK, the library turning YCCK into it, and
+  // become RGB as each row arrives: the library has no conversion of its
+  // own, and the inks are no alpha.
+  cinfo->out_color_space = components == 4 ? JCS_CMYK : JCS_EXT_RGBA;
   jpeg_start_decompress(cinfo);  // reads every scan of a progressive file
   if (d.err.cut_short || cinfo->output_components != 4) return false;
-  const int32_t w = static_cast<int32_t>(cinfo->output_width);
-  const int32_t h = static_cast<int32_t>(cinfo->output_height);
-  // Rows take memory as they come, so data that ends early is found
-  // before the whole image is allocated.
-  while (cinfo->output_scanline < cinfo->output_height) {
-    JSAMPROW row = image.arriving_row(w, static_cast<int32_t>(cinfo->output_scanline), h);
-    if (!row) return false;
-    jpeg_read_scanlines(cinfo, &row, 1);
-    if (d.err.cut_short) return false;
-  }
+  if (!read_rows(d, image)) return false;
   jpeg_finish_decompress(cinfo);
-  image.has_alpha = components == 4;
+  image.has_alpha = 0;
   return true;
 }
 

@@ -17,9 +17,10 @@
 // an alpha channel, 16-bit samples are cut to 8. has_alpha tells whether the
 // decoded image had an alpha channel. For images without one, pixels whose
 // B * 65536 + G * 256 + R equals colour_key become 0, 0, 0, 0. Grey with
-// alpha is refused. name only labels the messages printed for unsupported
-// depths and colour types. False on any error; the image may then be partly
-// filled.
+// alpha is refused, and so is grey with a transparent colour, which its tRNS
+// chunk makes grey with alpha. name only labels the messages printed for
+// unsupported depths and colour types. False on any error; the image may then
+// be partly filled.
 //
 // The chunk headers are read before libpng starts: a file declaring more
 // than kImageFileMaxPixels, one whose compressed image data is smaller than

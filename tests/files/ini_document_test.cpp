@@ -64,6 +64,8 @@ TEST(IniDocument, LoadsSectionsAsTheRulesSay) {
       {"[only]\n; a comment\n  ;another\n", ""},
       {"=empty key\n\tk\t=\t v\x01\x1f\r\n", "{=empty key;k=v;}"},
       {"[a]x=1\ny=2\n", "a]x{y=2;}"},  // the name runs to the first =
+      // A value of control bytes alone is empty once trimmed: no entry.
+      {"[s]\r\nkey = \x01\r\nother=1\r\nk2=\x1f\x02", "s{other=1;}"},
   };
   for (const Case& c : cases) {
     write_file(qvl_test::temp_path("t.ini"), c.text);
@@ -71,6 +73,12 @@ TEST(IniDocument, LoadsSectionsAsTheRulesSay) {
     doc.load(BasicString(qvl_test::temp_path("t.ini").c_str()));
     EXPECT_EQ(dump(doc), c.sections) << c.text;
     EXPECT_EQ(doc.dirty, 0);
+    // What was loaded is what a save writes and the next load reads.
+    doc.dirty = 1;
+    doc.save();
+    IniDocument back;
+    back.load(BasicString(qvl_test::temp_path("t.ini").c_str()));
+    EXPECT_EQ(dump(back), dump(doc)) << c.text;
   }
   write_file(qvl_test::temp_path("t.ini"), cases[0].text);
   IniDocument doc;

@@ -92,6 +92,11 @@ Bytes png_file(const PngSpec& s) {
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   if (!s.trns.empty())
     png_set_tRNS(png, info, s.trns.data(), static_cast<int>(s.trns.size()), nullptr);
+  if (s.transparent_grey >= 0) {
+    png_color_16 colour{};
+    colour.gray = static_cast<png_uint_16>(s.transparent_grey);
+    png_set_tRNS(png, info, nullptr, 0, &colour);
+  }
   png_write_info(png, info);
   size_t row_bytes = s.rows.size() / s.h;
   std::vector<png_bytep> rows;
@@ -103,7 +108,8 @@ Bytes png_file(const PngSpec& s) {
   return out;
 }
 
-Bytes jpeg_file(int components, int w, int h, const Bytes& samples, int quality) {
+Bytes jpeg_file(int components, int w, int h, const Bytes& samples, int quality,
+                bool adobe_marker) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -120,6 +126,7 @@ Bytes jpeg_file(int components, int w, int h, const Bytes& samples, int quality)
                                            : JCS_UNKNOWN;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  if (!adobe_marker) cinfo.write_Adobe_marker = FALSE;
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data()) + cinfo.next_scanline * w * components;

@@ -33,12 +33,16 @@ struct PngSpec {
   std::vector<uint32_t> palette;  // 0xRRGGBB
   Bytes trns;  // palette alpha values
   bool interlaced = false;
+  int transparent_grey = -1;  // a grey image's transparent value (tRNS), -1 none
 };
 Bytes png_file(const PngSpec& spec);
 
 // A JPEG from interleaved samples of components 1 (grey), 2 (unknown colour
-// space), 3 (RGB) or 4 (CMYK).
-Bytes jpeg_file(int components, int w, int h, const Bytes& samples, int quality = 90);
+// space), 3 (RGB) or 4 (CMYK). libjpeg marks a CMYK file as Adobe's, whose
+// ink bytes run inverted; without adobe_marker the file has no such marker,
+// and its bytes are the inks themselves.
+Bytes jpeg_file(int components, int w, int h, const Bytes& samples, int quality = 90,
+                bool adobe_marker = true);
 
 // A w x h RGBA image of smooth gradients (what photographs look like to a
 // JPEG coder), alpha 255.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "image_fixtures.h"
@@ -39,7 +40,7 @@ TEST(JpegCodec, RoundTripIsAbove30dB) {
   }
 }
 
-TEST(JpegReader, GreyBecomesGreyRgbAndCmykKeepsItsFourthByte) {
+TEST(JpegReader, GreyBecomesGreyRgb) {
   Bytes grey(16 * 8);
   for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(i * 2);
   PixelImage image;
@@ -54,19 +55,68 @@ TEST(JpegReader, GreyBecomesGreyRgbAndCmykKeepsItsFourthByte) {
     ASSERT_EQ(p[3], 255);
     ASSERT_NEAR(p[0], grey[i], 6);
   }
+}
 
+// ImageMagick's CMYK JPEG (YCCK under an Adobe marker, inverted inks), made
+// by
+//   convert -size 8x8 xc:'rgb(0,128,0)' xc:'rgb(247,0,8)' xc:'rgb(255,255,255)'
+//     xc:'rgb(0,0,0)' +append \( -size 8x8 xc:'rgb(128,128,128)'
+//     xc:'rgb(30,60,200)' xc:'rgb(200,150,90)' xc:'rgb(255,255,0)' +append \)
+//     -append -colorspace CMYK cmyk_tiles.jpg
+// gives back the colours of its tiles, opaque. Read as R, G, B, A, its bytes
+// made the green tile (0, 255, 1) at alpha 128.
+TEST(JpegReader, ImageMagickCmykGivesBackItsColoursOpaque) {
+  const Bytes file = fixtures::read_file(std::string(QVL_TEST_SOURCE_DIR) + "/cmyk_tiles.jpg");
+  ASSERT_FALSE(file.empty());
+  const uint8_t tiles[2][4][3] = {
+      {{0, 128, 0}, {247, 0, 8}, {255, 255, 255}, {0, 0, 0}},
+      {{128, 128, 128}, {30, 60, 200}, {200, 150, 90}, {255, 255, 0}},
+  };
+  PixelImage image;
+  int components = 0;
+  ASSERT_TRUE(decode(file, image, components));
+  EXPECT_EQ(components, 4);
+  EXPECT_EQ(image.has_alpha, 0);
+  ASSERT_EQ(image.width, 32);
+  ASSERT_EQ(image.height, 16);
+  // The separation into whole ink values loses up to 1 of each channel.
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const uint8_t* want = tiles[y / 8][x / 8];
+      const uint8_t* p = image.pixel(x, y);
+      for (int c = 0; c < 3; ++c) ASSERT_NEAR(p[c], want[c], 2) << x << "," << y << " " << c;
+      ASSERT_EQ(p[3], 255) << x << "," << y;
+    }
+}
+
+// The same ink bytes C 10, M 100, Y 200, K 150 read by the file's marker:
+// Adobe's inverted bytes leave 10/255 of the light of red, plain inks take
+// 10/255 of it away.
+TEST(JpegReader, InkBytesRunAsTheAdobeMarkerSays) {
+  struct Case {
+    const char* what;
+    bool adobe_marker;
+    uint8_t rgb[3];
+  } cases[] = {
+      {"Adobe marker", true, {6, 59, 118}},
+      {"no marker", false, {101, 64, 23}},
+  };
   Bytes cmyk(8 * 8 * 4);
   for (size_t i = 0; i < cmyk.size(); i += 4) {
     cmyk[i] = 10, cmyk[i + 1] = 100, cmyk[i + 2] = 200, cmyk[i + 3] = 150;
   }
-  ASSERT_TRUE(decode(fixtures::jpeg_file(4, 8, 8, cmyk, 100), image, components));
-  EXPECT_EQ(components, 4);
-  EXPECT_EQ(image.has_alpha, 1);
-  const uint8_t* p = image.pixel(3, 3);
-  EXPECT_NEAR(p[0], 10, 3);
-  EXPECT_NEAR(p[1], 100, 3);
-  EXPECT_NEAR(p[2], 200, 3);
-  EXPECT_NEAR(p[3], 150, 3);
+  for (const Case& c : cases) {
+    PixelImage image;
+    int components = 0;
+    ASSERT_TRUE(decode(fixtures::jpeg_file(4, 8, 8, cmyk, 100, c.adobe_marker), image,
+                       components))
+        << c.what;
+    EXPECT_EQ(components, 4) << c.what;
+    EXPECT_EQ(image.has_alpha, 0) << c.what;
+    const uint8_t* p = image.pixel(3, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], c.rgb[i], 2) << c.what << " " << i;
+    EXPECT_EQ(p[3], 255) << c.what;
+  }
 }
 
 TEST(JpegReader, TwoComponentsAreRefusedWithTheirCount) {

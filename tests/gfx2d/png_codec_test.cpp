@@ -85,15 +85,24 @@ TEST(PngReader, AlphaFlagFollowsTheFileAlsoInAReusedImage) {
   EXPECT_EQ(fresh.has_alpha, 0);
 }
 
+// Grey with a transparent colour reaches the reader as grey with alpha
+// (libpng turns the tRNS chunk into an alpha channel): refused the same way.
 TEST(PngReader, GreyWithAlphaIsRefusedWithoutAMessage) {
-  Bytes file = fixtures::png_file({PNG_COLOR_TYPE_GRAY_ALPHA, 8, 1, 1, {9, 9}, {}, {}});
-  auto child = qvl_test::run_in_child([&] {
-    PixelImage image;
-    std::exit(decode(file, image) ? 1 : 0);
-  });
-  EXPECT_EQ(child.exit_status, 0);
-  EXPECT_EQ(child.out, "");
-  EXPECT_EQ(child.err, "");
+  PngSpec keyed_grey{PNG_COLOR_TYPE_GRAY, 8, 2, 1, {9, 0}, {}, {}};
+  keyed_grey.transparent_grey = 0;
+  const Bytes files[] = {
+      fixtures::png_file({PNG_COLOR_TYPE_GRAY_ALPHA, 8, 1, 1, {9, 9}, {}, {}}),
+      fixtures::png_file(keyed_grey),
+  };
+  for (const Bytes& file : files) {
+    auto child = qvl_test::run_in_child([&] {
+      PixelImage image;
+      std::exit(decode(file, image) ? 1 : 0);
+    });
+    EXPECT_EQ(child.exit_status, 0);
+    EXPECT_EQ(child.out, "");
+    EXPECT_EQ(child.err, "");
+  }
 }
 
 TEST(PngCodec, RoundTripIsExact) {

@@ -18,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t pixels = int64_t{image.width} * image.height;
   if ((components != 1 && components != 3 && components != 4) || image.width <= 0 ||
       image.height <= 0 || pixels > kImageFileMaxPixels || pixels * 4 > image.capacity ||
-      image.has_alpha != (components == 4))
+      image.has_alpha != 0)
     std::abort();
+  // No JPEG carries alpha, whatever its inks.
+  for (int64_t i = 0; i < pixels; ++i)
+    if (image.pixels[i * 4 + 3] != 255) std::abort();
   return 0;
 }
