@@ -3,10 +3,14 @@
 #include "platform/file_io.h"
 
 #include <errno.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 extern char** environ;
@@ -15,15 +19,48 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Children started without waiting. They are reaped without blocking
-// whenever another child is started, so they do not stay zombies for long.
-std::vector<pid_t>& released_children() {
+// A child nobody waits for gets a thread of its own that waits for that one
+// pid, so it is reaped the moment it ends, whatever the program does next.
+// A wait for any child, or a SIGCHLD handler doing one, would take the
+// status of a child that other code (the program's own wait, a test's
+// fork) is waiting for.
+void* wait_for_released(void* arg) {
+  const pid_t pid = static_cast<pid_t>(reinterpret_cast<intptr_t>(arg));
+  int status;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return nullptr;
+}
+
+// The waiter only blocks in waitpid: a small stack will do, and it takes
+// no signal, so every signal still reaches the program's own threads.
+bool start_waiter(pid_t pid) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  const long least = sysconf(_SC_THREAD_STACK_MIN);
+  pthread_attr_setstacksize(&attr, std::max<size_t>(64 * 1024, least > 0 ? size_t(least) : 0));
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  pthread_t thread;
+  const int rc = pthread_create(&thread, &attr, wait_for_released,
+                                reinterpret_cast<void*>(static_cast<intptr_t>(pid)));
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  pthread_attr_destroy(&attr);
+  return rc == 0;
+}
+
+// Released children whose waiter could not be started (no thread left to
+// the process): reaped without blocking whenever another child is started
+// or released, the best that remains.
+std::vector<pid_t>& unwaited_children() {
   static std::vector<pid_t> pids;
   return pids;
 }
 
-void reap_released() {
-  auto& pids = released_children();
+void reap_unwaited() {
+  auto& pids = unwaited_children();
   pids.erase(std::remove_if(pids.begin(), pids.end(),
                             [](pid_t p) {
                               int status;
@@ -141,7 +178,7 @@ std::string qvl_proc_join_command_line(int argc, const char* const* argv) {
 }
 
 pid_t qvl_proc_spawn(const std::vector<std::string>& args) {
-  reap_released();
+  reap_unwaited();
   if (args.empty() || args[0].empty()) return -1;
   std::string program = args[0];
   std::replace(program.begin(), program.end(), '\\', '/');
@@ -187,6 +224,6 @@ bool qvl_proc_wait(pid_t pid, int* exit_code) {
 
 void qvl_proc_release(pid_t pid) {
   if (pid <= 0) return;
-  released_children().push_back(pid);
-  reap_released();
+  if (!start_waiter(pid)) unwaited_children().push_back(pid);
+  reap_unwaited();
 }

@@ -35,5 +35,8 @@ pid_t qvl_proc_spawn(const std::vector<std::string>& args);
 // pid is not a child of this process.
 bool qvl_proc_wait(pid_t pid, int* exit_code);
 
-// Forgets a child that nobody waits for, so it does not linger as a zombie.
+// Hands over a child that nobody will wait for: it is reaped as soon as it
+// ends, whatever the program does meanwhile, so it never lingers as a
+// zombie, and no other child's exit status is taken on the way. Its own
+// status is lost; the pid must not be waited for afterwards.
 void qvl_proc_release(pid_t pid);

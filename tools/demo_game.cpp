@@ -9,10 +9,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "files/whole_file.h"
 #include "game/gamefile.h"
 #include "game/palette_sprites.h"
-#include "gfx2d/image_files.h"
+#include "gfx2d/image_bytes.h"
 #include "gfx2d/pixel_image.h"
+#include "gfx2d/png_codec.h"
 
 namespace {
 
@@ -498,14 +500,20 @@ void put_rgb(PixelImage& image, int x, int y, uint32_t rgb) {
   p[3] = 255;
 }
 
+std::vector<uint8_t> png_bytes(const PixelImage& image) {
+  ImageBytes png;
+  if (!qvl_png_encode(image.pixels, image.width, image.height, png)) return {};
+  return std::vector<uint8_t>(png.data, png.data + png.size);
+}
+
 // The in-game font: the built-in 8 x 8 glyphs in white, and glyph 1, the
 // lives icon of the head-up display, a small ship. Around the glyphs it is
 // transparent black (the player also loads it with black as the
 // transparent colour, which only an image without alpha would need), so
 // text shows over the pause dialog's widgets as over play.
-bool write_font(const std::string& name) {
+std::vector<uint8_t> font_png() {
   PixelImage font;
-  if (!font.build_system_font()) return false;
+  if (!font.build_system_font()) return {};
   const char* icon[8] = {"...##...", "..####..", "..####..", ".######.",
                          "########", "##.##.##", "#......#", "........"};
   for (int y = 0; y < 8; ++y)
@@ -515,13 +523,13 @@ bool write_font(const std::string& name) {
       uint8_t* p = font.pixel(x, y);
       if (p[3] == 0 || (p[0] | p[1] | p[2]) == 0) p[0] = p[1] = p[2] = p[3] = 0;
     }
-  return qvl_png_save(name.c_str(), font.pixels, font.width, font.height);
+  return png_bytes(font);
 }
 
 // A gamepad picture (nothing in the player draws it yet).
-bool write_joypad(const std::string& name, uint32_t body) {
+std::vector<uint8_t> joypad_png(uint32_t body) {
   PixelImage pad;
-  if (!pad.resize(64, 32)) return false;
+  if (!pad.resize(64, 32)) return {};
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 64; ++x) {
       const bool inside = x >= 4 && x < 60 && y >= 6 && y < 28;
@@ -533,16 +541,31 @@ bool write_joypad(const std::string& name, uint32_t body) {
       put_rgb(pad, x, y, cross ? 0x202020 : button ? 0xE02020 : body);
     }
   }
-  return qvl_png_save(name.c_str(), pad.pixels, pad.width, pad.height);
+  return png_bytes(pad);
 }
 
 }  // namespace
 
-bool demo_game_write_media(const std::string& folder) {
+bool demo_game_media(std::vector<MediaFile>& files) {
   Tgame g;
   demo_game_build(g);
-  return gamefile_write(g, BasicString((folder + "zzz_game.zemo").c_str()), false) &&
-         write_font(folder + "ingamefont.png") &&
-         write_joypad(folder + "joypad0.png", 0xA0A0A0) &&
-         write_joypad(folder + "joypad1.png", 0x6080C0);
+  files.clear();
+  files.push_back({"zzz_game.zemo", {}});
+  BasicString reason;
+  if (!gamefile_encode(g, files.back().bytes, reason)) return false;
+  files.push_back({"ingamefont.png", font_png()});
+  files.push_back({"joypad0.png", joypad_png(0xA0A0A0)});
+  files.push_back({"joypad1.png", joypad_png(0x6080C0)});
+  for (const MediaFile& f : files)
+    if (f.bytes.empty()) return false;
+  return true;
+}
+
+bool demo_game_write_media(const std::string& folder) {
+  std::vector<MediaFile> files;
+  if (!demo_game_media(files)) return false;
+  for (const MediaFile& f : files)
+    if (!qvl_file_replace_whole((folder + f.name).c_str(), f.bytes.data(), f.bytes.size()))
+      return false;
+  return true;
 }

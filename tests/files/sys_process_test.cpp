@@ -1,13 +1,20 @@
 #include "files/sys_process.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/error_state.h"
 #include "tests/support/child_process.h"
@@ -26,6 +33,76 @@ SysHostHooks recording_hooks(bool escape) {
   h.set_fullscreen = [] { g_events += "fullscreen;"; };
   h.activate_window = [] { g_events += "activate;"; };
   return h;
+}
+
+// A child of this process as /proc shows it: running, or ended and not yet
+// reaped (state 'Z', a zombie).
+struct Child {
+  pid_t pid;
+  char state;
+  std::string name;
+};
+
+std::vector<Child> children_of_this_process() {
+  std::vector<Child> children;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return children;
+  while (dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    std::string stat = qvl_test::read_file(std::string("/proc/") + entry->d_name + "/stat");
+    // The name may hold blanks and parentheses: the fields follow the last ')'.
+    size_t open = stat.find('(');
+    size_t close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+    if (ppid != getpid()) continue;
+    std::string name = stat.substr(open + 1, close - open - 1);
+    children.push_back({pid_t(std::atoi(entry->d_name)), state, name});
+  }
+  closedir(proc);
+  return children;
+}
+
+// Waits until no child is left but those in own, which the test reaps
+// itself, and gives what is left then. The children here end at once or
+// within a second; a loaded machine may take far longer to run them to
+// their end, so the deadline is generous. A zombie never goes.
+std::vector<Child> children_left_besides(const std::vector<pid_t>& own) {
+  auto others = [&own] {
+    std::vector<Child> left = children_of_this_process();
+    std::erase_if(left, [&own](const Child& c) {
+      return std::find(own.begin(), own.end(), c.pid) != own.end();
+    });
+    return left;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::vector<Child> left = others();
+  while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    left = others();
+  }
+  return left;
+}
+
+std::string describe(const std::vector<Child>& children) {
+  std::string text;
+  for (const Child& c : children)
+    text += std::to_string(c.pid) + " [" + c.name + "] state " + c.state + "\n";
+  return text;
+}
+
+// Puts a stand-in xdg-open first in PATH that does what the real one does
+// on a desktop without a browser or a handler for the target: it says so
+// and ends with status 3.
+void install_xdg_open_without_handler() {
+  std::string dir = qvl_test::temp_dir() + "bin";
+  mkdir(dir.c_str(), 0777);
+  std::ofstream(dir + "/xdg-open")
+      << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+  chmod((dir + "/xdg-open").c_str(), 0755);
+  setenv("PATH", (dir + ":" + getenv("PATH")).c_str(), 1);
 }
 
 }  // namespace
@@ -145,4 +222,63 @@ TEST(RunAndExit, ShutsDownStartsTheProgramAndExits) {
     got = qvl_test::read_file(marker);
   }
   EXPECT_EQ(got, "started\n");
+}
+
+// Whatever the program does next (here nothing), a child started without a
+// wait is reaped once it ends: the last of several used to stay a zombie
+// for the life of the program.
+TEST(ReleasedChildren, NoneIsLeftAZombie) {
+  install_xdg_open_without_handler();
+  struct Case {
+    const char* what;
+    std::function<void()> start;
+  } cases[] = {
+      {"Open with no handler, three times in a row",
+       [] {
+         for (int i = 0; i < 3; ++i)
+           EXPECT_EQ(qvl_sys_shell_open(BasicString("https://example.org/")), 1);
+       }},
+      {"a process not waited for",
+       [] {
+         BasicString line("sh -c \"exit 3\"");
+         double code = -1;
+         EXPECT_EQ(qvl_sys_run_process(line, 0, 0, code), 1);
+       }},
+      // Still running when it is released, so only a reaping after the
+      // call can take it.
+      {"a process not waited for that ends later",
+       [] {
+         BasicString line("sleep 0.3");
+         double code = -1;
+         EXPECT_EQ(qvl_sys_run_process(line, 0, 0, code), 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    c.start();
+    std::vector<Child> left = children_left_besides({});
+    EXPECT_TRUE(left.empty()) << c.what << " left:\n" << describe(left);
+  }
+}
+
+// Reaping the released children takes no status that belongs to another
+// wait: neither a child the program started on its own nor one the layer
+// waits for.
+TEST(ReleasedChildren, ReapingLeavesOtherChildrenTheirStatus) {
+  install_xdg_open_without_handler();
+  pid_t own = fork();
+  ASSERT_GE(own, 0);
+  if (own == 0) _exit(7);
+
+  EXPECT_EQ(qvl_sys_shell_open(BasicString("https://example.org/")), 1);
+  BasicString waited("sh -c \"sleep 0.2; exit 5\"");
+  double code = -1;
+  EXPECT_EQ(qvl_sys_run_process(waited, 1, 0, code), 1);
+  EXPECT_EQ(code, 5);
+
+  std::vector<Child> left = children_left_besides({own});
+  EXPECT_TRUE(left.empty()) << describe(left);
+  int status = 0;
+  ASSERT_EQ(waitpid(own, &status, 0), own);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
 }
