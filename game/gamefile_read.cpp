@@ -15,6 +15,7 @@
 #include "game/sfxr_synth.h"
 #include "host/sound_slots.h"
 #include "kvgui/busy_overlay.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -100,10 +101,12 @@ bool gamefile_read(Tgame& game, const BasicString& path) {
   if (size == 0) {
     // The size is asked by opening the file: what stands there may not be
     // a file at all (a folder, a named pipe, a device), or not be readable.
-    const bool unopened = qvl_err_state.last_error == 3;
-    report_failure(!found    ? "there is no such file"
-                   : unopened ? "the file cannot be opened"
-                              : "the file is empty");
+    // A folder is never found as a file, but something stands there.
+    const bool unopened =
+        found ? qvl_err_state.last_error == 3 : plat_path_info(path.c_str()).exists;
+    report_failure(unopened ? "the file cannot be opened"
+                   : !found ? "there is no such file"
+                            : "the file is empty");
     return false;
   }
 

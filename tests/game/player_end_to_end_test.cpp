@@ -292,8 +292,11 @@ TEST_F(PlayerEndToEnd, UnreadableGameEndsWithStatus2) {
     std::string bytes;
     const char* reason;  // the line printed before "Load Error!"
     bool pipe = false;   // the game's name is a named pipe that no one writes
+    bool folder = false;  // the game's name is a folder
   } cases[] = {{"missing", true, false, "", "load failed: there is no such file\n"},
                {"a named pipe", false, false, "", "load failed: the file cannot be opened\n", true},
+               {"a folder", true, false, "", "load failed: the file cannot be opened\n", false,
+                true},
                {"damaged", false, false, whole.substr(0, 1000), "load failed: the file ends early"},
                {"damaged, Esc", false, true, whole.substr(0, 1000), "load failed: the file ends early"},
                // Its play picture would take 3.25 GB and 18 s before play.
@@ -302,7 +305,10 @@ TEST_F(PlayerEndToEnd, UnreadableGameEndsWithStatus2) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     unlink(game.c_str());
-    if (c.pipe)
+    rmdir(game.c_str());
+    if (c.folder)
+      ASSERT_EQ(mkdir(game.c_str(), 0700), 0);
+    else if (c.pipe)
       ASSERT_EQ(mkfifo(game.c_str(), 0600), 0);
     else if (!c.missing)
       qvl_test::write_file(game, c.bytes);
