@@ -157,7 +157,7 @@ class BinaryDecoder {
   }
 
   KvdStatus frame(GrowVector<MeshVertex>& list) {
-    int32_t n;
+    int32_t n = 0;  // a reader past the end leaves it as it was
     in_.i32(n);
     if (n != h_.records) return KvdStatus::malformed;
     if (!list.reserve(n)) return KvdStatus::no_memory;
@@ -179,8 +179,8 @@ class BinaryDecoder {
   }
 
   KvdStatus packed_frame(GrowVector<MeshVertex>& list) {
-    int32_t n;
-    float offset[3], scale[3];
+    int32_t n = 0;
+    float offset[3] = {}, scale[3] = {};
     in_.i32(n);
     for (float& o : offset) in_.f32(o);
     for (float& s : scale) in_.f32(s);
