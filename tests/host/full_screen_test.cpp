@@ -3,6 +3,7 @@
 // is scaled into it with black bars, and the program still sees the screen
 // it asked for: its pixels, its grabs and the pointer in its coordinates.
 // Back in a window, it is the size it was, centred.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -146,6 +147,21 @@ TEST_P(FullScreen, ThePictureIsScaledIntoTheScreenAndTheProgramSeesItsOwnSize) {
     });
     std::printf("pointer %d,%d\n", mx, my);
 
+    // A touch on picture pixel (100, 50), off the middle, where the bars
+    // shift it.
+    SDL_Event touch{};
+    touch.type = SDL_FINGERDOWN;
+    touch.tfinger.touchId = 1;
+    touch.tfinger.fingerId = 7;
+    touch.tfinger.x = float((p.x + 100.5 * s) / screen.width);
+    touch.tfinger.y = float((p.y + 50.5 * s) / screen.height);
+    touch.tfinger.windowID = SDL_GetWindowID(qvl_win_handle());
+    SDL_PushEvent(&touch);
+    frame();
+    int tx = -1, ty = -1, tb = -1;
+    qvl_input_touch_entry(0, &tx, &ty, &tb);
+    std::printf("touch %d,%d\n", tx, ty);
+
     // Back to a window of its own size, centred in the screen.
     qvl_win_set_screen(kWidth, kHeight, 0);
     const ScreenRect windowed{(screen.width - kWidth) / 2, (screen.height - kHeight) / 2, kWidth,
@@ -164,6 +180,7 @@ TEST_P(FullScreen, ThePictureIsScaledIntoTheScreenAndTheProgramSeesItsOwnSize) {
             "screen 400x300 pixel 0000ff 404040\n"
             "grab 400x300 0000ff 404040\n"
             "pointer 200,150\n"
+            "touch 100,50\n"
             "windowed 0 centred\n")
       << r.err;
 }
