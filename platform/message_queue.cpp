@@ -205,13 +205,11 @@ void plat_translate_event(const SDL_Event& ev, WindowHandle target, const PlatRe
       // A screen position: the client area's corner plus the point in it.
       int mx = 0, my = 0;
       SDL_GetGlobalMouseState(&mx, &my);
-      if (plat_scaled_active(target)) {
-        mx -= client.x;
-        my -= client.y;
-        plat_scaled_to_picture(target, &mx, &my);
-        mx += client.x;
-        my += client.y;
-      }
+      mx -= client.x;
+      my -= client.y;
+      plat_scaled_to_picture(target, &mx, &my);
+      mx += client.x;
+      my += client.y;
       uintptr_t wp = static_cast<uintptr_t>(static_cast<uint16_t>(delta)) << 16;
       out.push_back(make(target, WM_MOUSEWHEEL, wp, plat_make_lparam(mx, my)));
       break;
