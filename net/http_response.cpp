@@ -2,10 +2,10 @@
 
 #include <cstring>
 #include <string_view>
-#include <strings.h>
 
 #include "net/http_status.h"
 #include "net/net_error.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr size_t kLineKept = 256;
 // in any case), else null.
 const char* field_value(const std::string& line, const char* name) {
   const size_t n = std::strlen(name);
-  if (line.size() <= n || line[n] != ':' || strncasecmp(line.c_str(), name, n) != 0) return nullptr;
+  if (line.size() <= n || line[n] != ':' || !plat_ascii_equal_nocase_n(line.c_str(), name, n)) return nullptr;
   return line.c_str() + n + 1;
 }
 
@@ -43,7 +43,7 @@ bool only_chunked(const char* v) {
   std::string_view s(v);
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s.size() == 7 && strncasecmp(s.data(), "chunked", 7) == 0;
+  return s.size() == 7 && plat_ascii_equal_nocase_n(s.data(), "chunked", 7);
 }
 
 // The status line without the "\r" bytes before its "\n".
