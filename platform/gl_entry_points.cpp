@@ -169,3 +169,18 @@ bool qvl_gl_entry_available(const char* name) {
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   return qvl_gl_entry_supported(name, version, extensions);
 }
+
+int qvl_gl_version() {
+  if (SDL_GL_GetCurrentContext() == nullptr) return 0;
+  return parse_version(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+}
+
+void* qvl_gl_entry_pointer(const char* name) {
+  return qvl_gl_entry_available(name) ? SDL_GL_GetProcAddress(name) : nullptr;
+}
+
+void qvl_gl_drain_errors() {
+  // A context that is lost answers every call with an error: a bound stops it.
+  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}

@@ -17,5 +17,20 @@ bool qvl_gl_entry_supported(const char* name, const char* version, const char* e
 // The same for the current context; false when there is no current context.
 bool qvl_gl_entry_available(const char* name);
 
+// The current context's GL version as major * 10 + minor ("2.1 Mesa" 21);
+// 0 without a current context.
+int qvl_gl_version();
+
+// The entry point when the current context has it, else null.
+void* qvl_gl_entry_pointer(const char* name);
+template <typename Fn>
+Fn qvl_gl_entry(const char* name) {
+  return reinterpret_cast<Fn>(qvl_gl_entry_pointer(name));
+}
+
+// Takes the errors GL has flagged, so that a check after the layer's own
+// calls sees only what comes next.
+void qvl_gl_drain_errors();
+
 // True when the space-separated list holds the extension as a whole word.
 bool qvl_gl_has_extension(const char* extensions, const char* extension);

@@ -43,9 +43,7 @@ ScaledScreen g_screen;
 
 template <typename Fn>
 bool fetch(Fn* out, const char* name, const char* suffix) {
-  const std::string full = std::string(name) + suffix;
-  if (!qvl_gl_entry_available(full.c_str())) return false;
-  *out = reinterpret_cast<Fn>(SDL_GL_GetProcAddress(full.c_str()));
+  *out = qvl_gl_entry<Fn>((std::string(name) + suffix).c_str());
   return *out != nullptr;
 }
 
@@ -65,11 +63,6 @@ bool fetch_all(FramebufferCalls& c, const char* suffix) {
 
 bool load_calls(FramebufferCalls& c) { return fetch_all(c, "") || fetch_all(c, "EXT"); }
 
-void drain_gl_errors() {
-  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
-  }
-}
-
 int power_of_two_from(int n) {
   int p = 1;
   while (p < n && p < (1 << 30)) p <<= 1;
@@ -77,9 +70,8 @@ int power_of_two_from(int n) {
 }
 
 bool npot_textures() {
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  return (version && version[0] >= '2' && version[0] <= '9' && version[1] == '.') ||
+  return qvl_gl_version() >= 20 ||
          qvl_gl_has_extension(extensions, "GL_ARB_texture_non_power_of_two");
 }
 
@@ -221,14 +213,14 @@ bool plat_scaled_begin(WindowHandle window, int width, int height) {
   GLint sample_buffers = 0;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sample_buffers);
   s.window_multisampled = sample_buffers > 0;
-  drain_gl_errors();
+  qvl_gl_drain_errors();
   if (!make_picture(s)) {
     delete_names(s);
-    drain_gl_errors();
+    qvl_gl_drain_errors();
     return false;
   }
   clear_black();  // the first frame shows black, not what the memory held
-  drain_gl_errors();
+  qvl_gl_drain_errors();
   g_screen = s;
   return true;
 }

@@ -29,14 +29,9 @@ constexpr GLenum kTexturingOff[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, 0x806F /* GL_T
                                     GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R,
                                     GL_TEXTURE_GEN_Q};
 
-template <typename Fn>
-Fn entry(const char* name) {
-  return qvl_gl_entry_available(name) ? reinterpret_cast<Fn>(SDL_GL_GetProcAddress(name)) : nullptr;
-}
-
 ActiveTextureFn active_texture() {
-  if (auto f = entry<ActiveTextureFn>("glActiveTexture")) return f;
-  return entry<ActiveTextureFn>("glActiveTextureARB");
+  if (auto f = qvl_gl_entry<ActiveTextureFn>("glActiveTexture")) return f;
+  return qvl_gl_entry<ActiveTextureFn>("glActiveTextureARB");
 }
 
 // The shader program in use, set aside for the quad and put back after:
@@ -44,12 +39,12 @@ ActiveTextureFn active_texture() {
 class ProgramAside {
  public:
   ProgramAside() {
-    if ((use_ = entry<UseProgramFn>("glUseProgram"))) {
+    if ((use_ = qvl_gl_entry<UseProgramFn>("glUseProgram"))) {
       GLint current = 0;
       glGetIntegerv(0x8B8D /* GL_CURRENT_PROGRAM */, &current);
       program_ = static_cast<GLuint>(current);
-    } else if ((use_ = entry<UseProgramFn>("glUseProgramObjectARB"))) {
-      if (auto get_handle = entry<GetHandleFn>("glGetHandleARB"))
+    } else if ((use_ = qvl_gl_entry<UseProgramFn>("glUseProgramObjectARB"))) {
+      if (auto get_handle = qvl_gl_entry<GetHandleFn>("glGetHandleARB"))
         program_ = get_handle(0x8B40 /* GL_PROGRAM_OBJECT_ARB */);
     }
     if (use_ && program_) use_(0);
@@ -92,11 +87,6 @@ void texturing_off_on_every_unit(ActiveTextureFn active) {
   }
 }
 
-void drain_gl_errors() {
-  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
-  }
-}
-
 }  // namespace
 
 void plat_texture_quad_draw(unsigned texture, float u, float v, const PlatRect& rect) {
@@ -135,5 +125,5 @@ void plat_texture_quad_draw(unsigned texture, float u, float v, const PlatRect& 
   }
   glPopAttrib();
   if (active) active(static_cast<GLenum>(active_unit));
-  drain_gl_errors();
+  qvl_gl_drain_errors();
 }
