@@ -49,7 +49,7 @@ int file_error(int error) {
 class Transfer {
  public:
   Transfer(const char* file_name, char* buffer, int buffer_size)
-      : file_name_(file_name), reader_(buffer, buffer_size) {}
+      : file_name_(file_name), reader_(buffer, buffer_size, /*full_buffer_ends=*/!file_name) {}
   // A transfer that did not finish leaves the old file as it was.
   ~Transfer() { plat_replace_abandon(replace_); }
 

@@ -19,7 +19,9 @@
 #include "core/basic_string.h"
 
 // Port 0 is 80. Host and path with a CR or LF are refused (error 10022):
-// they would add header lines of their own.
+// they would add header lines of their own. With a file and a buffer, a
+// full buffer only stops taking text: the file still gets the whole body,
+// or the transfer fails and the old file stays.
 bool qvl_http_get(const char* host, const char* path, int port, const char* file_name,
                   char* buffer, int buffer_size, int timeout_ms);
 

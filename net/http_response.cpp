@@ -55,8 +55,9 @@ std::string_view without_carriage_returns(const std::string& line) {
 
 }  // namespace
 
-HttpResponseReader::HttpResponseReader(char* buffer, int buffer_size)
-    : buffer_(buffer), buffer_size_(buffer_size), room_(buffer_size) {
+HttpResponseReader::HttpResponseReader(char* buffer, int buffer_size, bool full_buffer_ends)
+    : buffer_(buffer), buffer_size_(buffer_size), full_buffer_ends_(full_buffer_ends),
+      room_(buffer_size) {
   if (buffer_ && buffer_size_ > 0) buffer_[0] = 0;
 }
 
@@ -89,8 +90,8 @@ HttpStep HttpResponseReader::take(char* chunk, int length, const char** body, in
   }
   if ((framing_ == Framing::length && left_ == 0) || chunks_.done()) return HttpStep::done;
   // A buffer filled by the first piece keeps the transfer going to its end;
-  // one filled later ends it.
-  return full && !first_piece ? HttpStep::done : HttpStep::more;
+  // one filled later ends it, unless the body is wanted whole all the same.
+  return full && !first_piece && full_buffer_ends_ ? HttpStep::done : HttpStep::more;
 }
 
 // The bytes of the chunk that belong to heads, up to the final one's end.

@@ -18,7 +18,8 @@
 
 enum class HttpStep {
   more,    // the answer goes on
-  done,    // its body is complete, or a later piece filled the buffer
+  done,    // its body is complete, or a later piece filled a buffer that
+           // may end the reading
   failed,  // it cannot be read: error() tells why
 };
 
@@ -26,8 +27,11 @@ class HttpResponseReader {
  public:
   // buffer of buffer_size bytes receives the body's first buffer_size - 1
   // bytes as text (cut at a 0 byte of the body) and a NUL; null or a size
-  // below 2 keeps nothing.
-  HttpResponseReader(char* buffer, int buffer_size);
+  // below 2 keeps nothing. A buffer filled by the first body piece keeps
+  // the reading going to the body's end; one filled by a later piece ends
+  // it when full_buffer_ends, else only stops taking text, for a caller
+  // that wants the whole body besides the text.
+  HttpResponseReader(char* buffer, int buffer_size, bool full_buffer_ends = true);
 
   // Takes the next bytes received, which it may rewrite: a chunked body is
   // decoded in place. The body among them is given back in body /
@@ -64,6 +68,7 @@ class HttpResponseReader {
 
   char* buffer_;
   int buffer_size_;
+  bool full_buffer_ends_;
   int room_;              // bytes of the buffer left, its final NUL's included
   int error_ = 0;
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,93 @@ TEST_F(HttpAnswers, TheTextCountsDecodedBytesAndAFullOneEndsAnErrorAnswer) {
               "abcde");
     EXPECT_EQ(qvl_net_last_error(), c.error);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 15.0);
+  }
+}
+
+// A body of 12 KB with no 0 byte, so the text takes as much as the buffer
+// holds, and whose bytes run through 1-251, so a piece lost or written
+// twice shows in the file.
+std::string numbered_body() {
+  std::string body;
+  for (int i = 0; i < 12288; ++i) body += static_cast<char>(1 + i % 251);
+  return body;
+}
+
+// The body in a 60-byte piece, the rest of its first 4 KB, then 1 KB
+// pieces: a 100-byte buffer is full only at its second piece, even where
+// the header and the first piece come in one read.
+std::vector<std::string> body_pieces(const std::string& body) {
+  std::vector<std::string> pieces{body.substr(0, 60), body.substr(60, 4096 - 60)};
+  for (size_t at = 4096; at < body.size(); at += 1024) pieces.push_back(body.substr(at, 1024));
+  return pieces;
+}
+
+// Each piece a chunk of its own, then the last chunk.
+std::vector<std::string> as_chunks(std::vector<std::string> pieces) {
+  char size[16];
+  for (std::string& piece : pieces) {
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    piece = size + piece + "\r\n";
+  }
+  pieces.push_back("0\r\n\r\n");
+  return pieces;
+}
+
+// The header, sent alone or with the first body pieces in one send, then
+// each piece after a pause of its own.
+std::vector<std::string> sent(const std::string& head, std::vector<std::string> pieces,
+                              size_t with_head = 0) {
+  std::string first = head;
+  for (size_t i = 0; i < with_head; ++i) first += pieces[i];
+  pieces.erase(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(with_head));
+  pieces.insert(pieces.begin(), first);
+  return pieces;
+}
+
+// With a file and a text buffer, a full buffer stops only the text: the
+// file still gets the whole body, whichever piece filled the buffer, or
+// the transfer fails and the old file stays. An error answer still ends
+// once the text is full, though its server holds the connection open.
+TEST_F(HttpAnswers, AFileBesideAFullBufferGetsTheWholeBodyOrNothing) {
+  const std::string body = numbered_body();
+  const std::string length_head = "HTTP/1.1 200 OK\r\nContent-Length: 12288\r\n\r\n";
+  const std::vector<std::string> cut = body_pieces(body.substr(0, 8192));
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    End end;
+    int error;  // 0: the file is the whole body
+  } cases[] = {
+      {"filled by the first piece", sent(length_head, body_pieces(body), 2), End::close, 0},
+      {"filled by a later piece", sent(length_head, body_pieces(body)), End::close, 0},
+      {"filled by a later chunk", sent(kChunkedHead, as_chunks(body_pieces(body))), End::close,
+       0},
+      {"filled by a later piece, body until close",
+       sent("HTTP/1.0 200 OK\r\n\r\n", body_pieces(body)), End::close, 0},
+      {"cut short after the buffer filled", sent(length_head, cut), End::close,
+       kNetErrorConnectionReset},
+      {"404 held open", sent("HTTP/1.1 404 Not Found\r\nContent-Length: 12288\r\n\r\n", cut),
+       End::stall, 20404},
+  };
+  const std::string folder = qvl_test::enter_fresh_folder("file_and_text");
+  const std::string file = folder + "/page.bin";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvl_test::write_file(file, kOld);
+    char buffer[100];
+    {
+      TestHttpServer server(c.pieces, c.end);
+      EXPECT_EQ(qvl_http_get("127.0.0.1", "/page", server.port(), file.c_str(), buffer,
+                             sizeof buffer, 20000),
+                c.error == 0);
+      EXPECT_EQ(qvl_net_last_error(), c.error);
+    }
+    const std::string got = qvl_test::read_file(file);
+    const std::string want = c.error == 0 ? body : kOld;
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
+    EXPECT_EQ(std::string(buffer), body.substr(0, 99));
+    EXPECT_EQ(qvl_test::folder_entries(folder), std::vector<std::string>{"page.bin"});
   }
 }
 

@@ -25,9 +25,11 @@ struct ReadResult {
   int error = 0;
   bool ended_early() const { return step != HttpStep::more; }
 };
-ReadResult read_chunks(const std::vector<std::string>& chunks, int buffer_size) {
+ReadResult read_chunks(const std::vector<std::string>& chunks, int buffer_size,
+                       bool full_buffer_ends = true) {
   std::vector<char> buffer(buffer_size > 0 ? buffer_size : 1, '#');
-  HttpResponseReader reader(buffer_size > 0 ? buffer.data() : nullptr, buffer_size);
+  HttpResponseReader reader(buffer_size > 0 ? buffer.data() : nullptr, buffer_size,
+                            full_buffer_ends);
   ReadResult r;
   for (std::string chunk : chunks) {
     const char* body;
@@ -71,6 +73,11 @@ TEST(HttpResponseReader, BufferKeepsTextUpToItsSizeAndAZeroByte) {
   r = read_chunks({head, "01234", "56789abc", "never read"}, 11);
   EXPECT_EQ(r.buffer, "0123456789");
   EXPECT_EQ(r.step, HttpStep::done);
+  // Unless a full buffer may not end it: then it only stops the text.
+  r = read_chunks({head, "01234", "56789abc", "more"}, 11, false);
+  EXPECT_EQ(r.buffer, "0123456789");
+  EXPECT_FALSE(r.ended_early());
+  EXPECT_EQ(r.body, "0123456789abcmore");
   // A 0 byte in the body cuts the text.
   r = read_chunks({head + std::string("ab\0cd", 5), "ef"}, 20);
   EXPECT_EQ(r.buffer, "ab");
