@@ -2,6 +2,7 @@
 // full-screen mode, the frame period, hiding and closing.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -185,6 +186,13 @@ int OpenGLRainbows::set_windowed() {
   PlatRect work = plat_work_area(window);
   int x = work.x + (work.w - screen_width) / 2;
   int y = work.y + (work.h - screen_height) / 2;
+  // A window larger than the usable area, centred, would put its title bar
+  // and the top of its client area (where a click pauses) above or left of
+  // the display, out of the mouse's reach: its frame starts at the area's
+  // edge instead.
+  const PlatFrame frame = plat_window_frame(window);
+  x = std::max(x, work.x + frame.left);
+  y = std::max(y, work.y + frame.top);
   plat_window_set_rect(window, x, y, screen_width, screen_height);
   plat_window_show(window, PLAT_SHOW);
   plat_window_raise(window);

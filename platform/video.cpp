@@ -11,6 +11,7 @@
 
 #include "platform/codepage.h"
 #include "platform/scaled_screen.h"
+#include "platform/x11_window.h"
 
 namespace {
 
@@ -158,18 +159,59 @@ PlatRect plat_work_area(WindowHandle window) {
 
 namespace {
 
-// The frame a window manager drew around the window before it went full
-// screen (all 0 without one).
-struct Frame {
-  int top = 0, left = 0, bottom = 0, right = 0;
-  bool operator==(const Frame&) const = default;
-};
-Frame g_frame_before_full_screen;
+// How long a window manager may take to grant full screen, and to report
+// the frame of a window it has just shown or given its frame back to.
+constexpr uint64_t kGrantMs = 1000;
+constexpr uint64_t kFrameMs = 500;
+// A refusal stands for this long: the caller's second try of the same
+// switch is refused at once rather than waiting out the grant again.
+constexpr uint64_t kRefusalStandsMs = 2000;
 
-Frame frame_of(WindowHandle window) {
-  Frame f;
-  if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) != 0) f = Frame{};
+// The frame the window had before it went full screen (all 0 without a
+// window manager).
+PlatFrame g_frame_before_full_screen;
+
+struct Refusal {
+  WindowHandle window = nullptr;
+  int width = 0, height = 0;
+  uint64_t at = 0;
+};
+Refusal g_refusal;
+
+PlatFrame frame_of(WindowHandle window) {
+  PlatFrame f;
+  if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) != 0) f = PlatFrame{};
   return f;
+}
+
+bool covers(const PlatRect& r, const SDL_Rect& d) {
+  return r.x <= d.x && r.y <= d.y && r.x + r.w >= d.x + d.w && r.y + r.h >= d.y + d.h;
+}
+
+// Whether the window, asked into full screen, covers its display on the X
+// server. SDL counts the switch as done once it has asked for it. A window
+// manager grants it or not, in its own time; without one nobody answers,
+// and the layer puts the window over the display itself.
+bool covers_display(WindowHandle window) {
+  SDL_Rect display{};
+  PlatRect client{};
+  if (!plat_x11_client_rect(window, &client) ||
+      SDL_GetDisplayBounds(display_of(window), &display) != 0)
+    return true;  // off X, SDL's word is all there is
+  if (!plat_x11_window_manager(window))
+    plat_x11_place(window, PlatRect{display.x, display.y, display.w, display.h});
+  else if (!plat_x11_mapped(window))
+    return true;  // the window manager applies the state when it shows the window
+  const uint64_t until = SDL_GetTicks64() + kGrantMs;
+  for (;;) {
+    if (plat_x11_client_rect(window, &client) && covers(client, display)) break;
+    if (SDL_GetTicks64() >= until) return false;
+    plat_pump_events();
+    SDL_Delay(5);
+  }
+  // SDL hears of the new size from the events.
+  plat_pump_events();
+  return true;
 }
 
 }  // namespace
@@ -178,15 +220,29 @@ Frame frame_of(WindowHandle window) {
 // window covers it and the picture is scaled to fit (scaled_screen.h).
 // Nothing is left changed should the program die in full screen.
 bool plat_display_fullscreen(WindowHandle window, int width, int height, int /*bits*/) {
-  if (!window || !plat_scaled_begin(window, width, height)) return false;
-  const Frame frame = frame_of(window);
-  if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
-    g_frame_before_full_screen = frame;
-    return true;
+  if (!window) return false;
+  const uint64_t now = SDL_GetTicks64();
+  if (g_refusal.window == window && g_refusal.width == width && g_refusal.height == height &&
+      now - g_refusal.at < kRefusalStandsMs)
+    return false;
+  if (!plat_scaled_begin(window, width, height)) return false;
+  const PlatFrame frame = frame_of(window);
+  if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    g_error = SDL_GetError();
+    plat_scaled_end(window);
+    return false;
   }
-  g_error = SDL_GetError();
-  plat_scaled_end(window);
-  return false;
+  if (!covers_display(window)) {
+    // The window manager kept the window as it was: so does the switch.
+    g_error = "the window manager did not grant full screen";
+    SDL_SetWindowFullscreen(window, 0);
+    plat_scaled_end(window);
+    g_refusal = Refusal{window, width, height, SDL_GetTicks64()};
+    return false;
+  }
+  g_frame_before_full_screen = frame;
+  g_refusal = Refusal{};
+  return true;
 }
 
 // A window manager gives the window its frame back some time after it
@@ -197,11 +253,29 @@ void plat_display_restore(WindowHandle window) {
   if (!window) return;
   plat_scaled_end(window);
   if (SDL_SetWindowFullscreen(window, 0) != 0) return;
-  const Frame want = g_frame_before_full_screen;
-  if (want == Frame{}) return;
-  const uint64_t until = SDL_GetTicks64() + 500;
+  const PlatFrame want = g_frame_before_full_screen;
+  if (want == PlatFrame{}) return;
+  const uint64_t until = SDL_GetTicks64() + kFrameMs;
   while (!(frame_of(window) == want) && SDL_GetTicks64() < until) {
     plat_pump_events();
+    SDL_Delay(5);
+  }
+}
+
+// A window manager frames a window some time after it is shown; SDL hears
+// of the frame from an event, and places the window by what it has heard.
+// So this waits, at most half a second, until the window manager has
+// reported the frame and SDL knows it too.
+PlatFrame plat_window_frame(WindowHandle window) {
+  if (!window) return PlatFrame{};
+  const uint64_t until = SDL_GetTicks64() + kFrameMs;
+  for (;;) {
+    plat_pump_events();
+    PlatFrame reported;
+    const PlatFrameWord word = plat_x11_frame(window, &reported);
+    if (word == PlatFrameWord::none) return frame_of(window);
+    if (word == PlatFrameWord::given && frame_of(window) == reported) return reported;
+    if (SDL_GetTicks64() >= until) return word == PlatFrameWord::given ? reported : frame_of(window);
     SDL_Delay(5);
   }
 }

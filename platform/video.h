@@ -6,6 +6,7 @@
 
 #include "platform/message_queue.h"
 #include "platform/win_messages.h"
+#include "platform/x11_window.h"
 
 // Starts SDL's video and event subsystems once; false with the reason in
 // plat_video_error() when no display can be opened.
@@ -32,10 +33,19 @@ bool plat_window_visible(WindowHandle window);
 // first one).
 void plat_desktop_size(int* width, int* height, int* bits_per_pixel);
 PlatRect plat_work_area(WindowHandle window);
+// The frame a window manager draws around the window (all 0 without one).
+// A window manager frames a window some time after it is shown: this waits
+// for its word, at most half a second.
+PlatFrame plat_window_frame(WindowHandle window);
+
 // Full screen for a program drawing width x height pixels: the window covers
 // the display in the desktop's own mode and draws through a picture of that
-// size, scaled at each swap (bits are the desktop's). False when the
-// display cannot go full screen or the GL cannot scale.
+// size, scaled at each swap (bits are the desktop's). The switch counts
+// once the window covers the display on the server: a window manager has a
+// second to grant it, and without one the window is placed over the display
+// directly. False, with nothing changed, when the display cannot go full
+// screen, the window manager does not grant it (asked again at once, it is
+// refused at once) or the GL cannot scale.
 bool plat_display_fullscreen(WindowHandle window, int width, int height, int bits);
 // Back to a window drawing for itself.
 void plat_display_restore(WindowHandle window);

@@ -110,7 +110,7 @@ class PlayerEndToEnd : public ::testing::Test {
   }
 
   int screen_width_ = 1024, screen_height_ = 768;
-  bool window_manager_ = false;
+  WindowManager window_manager_ = WindowManager::none;
   VirtualDisplay display_;
   std::string dir_;
   std::unique_ptr<ChildProgram> program_;
@@ -389,7 +389,7 @@ class PlayerOnALargeDesktop : public PlayerEndToEnd {
   PlayerOnALargeDesktop() {
     screen_width_ = 1280;
     screen_height_ = 1024;
-    window_manager_ = true;
+    window_manager_ = WindowManager::openbox;
   }
   // The error log's lines that say full screen was refused.
   static int refusals() {
@@ -423,11 +423,20 @@ Box light_box(const std::vector<uint32_t>& pixels, int w, int top) {
 
 bool near(int a, double b) { return std::abs(a - b) <= 2.0; }
 
+// The large desktop with openbox, and bare: X alone, as a kiosk or an
+// arcade cabinet runs the player, where nobody grants full screen and the
+// window is placed over the screen instead.
+class PlayerFullScreen : public PlayerOnALargeDesktop,
+                         public ::testing::WithParamInterface<WindowManager> {
+ protected:
+  PlayerFullScreen() { window_manager_ = GetParam(); }
+};
+
 // Alt+Enter covers the screen with the title picture scaled by 1.25 (1280
 // x 960 between bars of 32 rows); a click into the scaled top strip opens
 // the pause dialog, whose OK button takes a click where it shows; Alt+Enter
 // again brings back the 1024 x 768 window where it was.
-TEST_F(PlayerOnALargeDesktop, FullScreenScalesThePictureAndTheClicks) {
+TEST_P(PlayerFullScreen, ScalesThePictureAndTheClicks) {
   start();
   ASSERT_TRUE(program_->wait_line("run game", 30000)) << program_->output();
   const unsigned long w = game_window("Star Patrol");
@@ -478,6 +487,12 @@ TEST_F(PlayerOnALargeDesktop, FullScreenScalesThePictureAndTheClicks) {
   EXPECT_EQ(close_and_wait(w), 0) << program_->output();
 }
 
+INSTANTIATE_TEST_SUITE_P(Desktops, PlayerFullScreen,
+                         ::testing::Values(WindowManager::openbox, WindowManager::none),
+                         [](const ::testing::TestParamInfo<WindowManager>& i) {
+                           return i.param == WindowManager::none ? "Bare" : "Openbox";
+                         });
+
 // A GL that cannot scale the picture (no framebuffer blit) refuses full
 // screen: the window stays as it was, and the next Alt+Enter asks for full
 // screen again rather than for the window it already is.
@@ -498,5 +513,50 @@ TEST_F(PlayerOnALargeDesktop, ARefusedFullScreenIsAskedForAgain) {
   }
   EXPECT_EQ(close_and_wait(w), 0) << program_->output();
 }
+
+// Desktops smaller than the game's 1024 x 768 window, with openbox: a
+// netbook's 800 x 600 and a laptop's 1366 x 768. The window is centred
+// where it fits; where it does not, its frame starts at the screen's edge,
+// so that the title bar can be grabbed and a click into the top strip
+// pauses.
+struct SmallDesktop {
+  int width, height;
+};
+void PrintTo(const SmallDesktop& d, std::ostream* os) { *os << d.width << " x " << d.height; }
+
+class PlayerOnASmallDesktop : public PlayerEndToEnd,
+                              public ::testing::WithParamInterface<SmallDesktop> {
+ protected:
+  PlayerOnASmallDesktop() {
+    screen_width_ = GetParam().width;
+    screen_height_ = GetParam().height;
+    window_manager_ = WindowManager::openbox;
+  }
+};
+
+TEST_P(PlayerOnASmallDesktop, TheTitleBarAndThePauseStripStayOnTheScreen) {
+  start();
+  ASSERT_TRUE(program_->wait_line("run game", 30000)) << program_->output();
+  const unsigned long w = game_window("Star Patrol");
+  const FrameSides frame = display_.frame_extents(w);
+  ASSERT_GT(frame.top, 0) << "openbox draws a title bar";
+  const ScreenRect placed{std::max((screen_width_ - 1024) / 2, frame.left),
+                          std::max((screen_height_ - 768) / 2, frame.top), 1024, 768};
+  EXPECT_TRUE(display_.wait_geometry(w, placed, 10000))
+      << display_.geometry(w).x << "," << display_.geometry(w).y;
+  const ScreenRect outer = display_.frame_geometry(w);
+  EXPECT_TRUE(outer.x >= 0 && outer.y >= 0) << outer.x << "," << outer.y;
+
+  display_.click(w, 500, 20);
+  EXPECT_TRUE(program_->wait_line("Menu is set up", 10000)) << program_->output();
+  EXPECT_EQ(close_and_wait(w), 0) << program_->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PlayerOnASmallDesktop,
+                         ::testing::Values(SmallDesktop{800, 600}, SmallDesktop{1366, 768}),
+                         [](const ::testing::TestParamInfo<SmallDesktop>& i) {
+                           return std::to_string(i.param.width) + "x" +
+                                  std::to_string(i.param.height);
+                         });
 
 }  // namespace

@@ -1,17 +1,21 @@
 // Full screen on a desktop whose mode is not the window's size: the window
-// covers the screen (as a window manager grants it), the program's picture
-// is scaled into it with black bars, and the program still sees the screen
-// it asked for: its pixels, its grabs and the pointer in its coordinates.
-// Back in a window, it is the size it was, centred.
+// covers the screen (as a window manager grants it, or placed there where
+// none runs), the program's picture is scaled into it with black bars, and
+// the program still sees the screen it asked for: its pixels, its grabs and
+// the pointer in its coordinates. Back in a window, it is the size it was,
+// centred with its frame on the screen. A window manager that does not
+// grant full screen leaves everything as it was.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/basic_array.h"
 #include "core/error_state.h"
@@ -26,6 +30,7 @@
 #include "platform/scaled_screen.h"
 #include "platform/video.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_files.h"
 #include "tests/support/virtual_display.h"
 
 unsigned long qvl_test_x11_window(SDL_Window* window);  // x11_window.cpp
@@ -66,20 +71,29 @@ std::string rect_text(const ScreenRect& r) {
   return t;
 }
 
+// The windowed place of a w x h window on a screen: centred, but with its
+// frame's top-left corner on the screen.
+ScreenRect windowed_place(int screen_w, int screen_h, int w, int h, const FrameSides& frame) {
+  return ScreenRect{std::max((screen_w - w) / 2, frame.left), std::max((screen_h - h) / 2, frame.top),
+                    w, h};
+}
+
 struct Screen {
   int width, height;
   ScreenRect picture;  // where the 400 x 300 picture lands
   int samples;         // the window's multisampling
+  WindowManager manager;
 };
 
 void PrintTo(const Screen& s, std::ostream* os) {
-  *os << s.width << " x " << s.height << " with " << s.samples << " samples";
+  *os << s.width << " x " << s.height << " with " << s.samples << " samples"
+      << (s.manager == WindowManager::none ? ", bare" : "");
 }
 
 class FullScreen : public ::testing::TestWithParam<Screen> {
  protected:
   void SetUp() override {
-    if (!display_.start(GetParam().width, GetParam().height, true))
+    if (!display_.start(GetParam().width, GetParam().height, GetParam().manager))
       GTEST_SKIP() << "no virtual display: " << display_.error();
   }
   VirtualDisplay display_;
@@ -162,10 +176,11 @@ TEST_P(FullScreen, ThePictureIsScaledIntoTheScreenAndTheProgramSeesItsOwnSize) {
     qvl_input_touch_entry(0, &tx, &ty, &tb);
     std::printf("touch %d,%d\n", tx, ty);
 
-    // Back to a window of its own size, centred in the screen.
+    // Back to a window of its own size, centred in the screen, its frame
+    // on it.
     qvl_win_set_screen(kWidth, kHeight, 0);
-    const ScreenRect windowed{(screen.width - kWidth) / 2, (screen.height - kHeight) / 2, kWidth,
-                              kHeight};
+    const ScreenRect windowed = windowed_place(screen.width, screen.height, kWidth, kHeight,
+                                               qvl_test::x11_frame_extents(dpy, window));
     const bool back =
         frames_until([&] { return qvl_test::x11_geometry(dpy, window) == windowed; });
     std::printf("windowed %d %s\n", qvl_gfx_is_fullscreen(),
@@ -187,18 +202,86 @@ TEST_P(FullScreen, ThePictureIsScaledIntoTheScreenAndTheProgramSeesItsOwnSize) {
 
 // A screen of 1280 x 1024 takes the 400 x 300 picture at 3.2 (1280 x 960,
 // bars of 32 rows); 1920 x 1080 at 3.6 with bars at the sides; a screen of
-// the picture's own size shows it as it is. A multisampled window cannot
-// take a scaling blit: its picture is drawn in.
-INSTANTIATE_TEST_SUITE_P(Screens, FullScreen,
-                         ::testing::Values(Screen{1280, 1024, {0, 32, 1280, 960}, 0},
-                                           Screen{1920, 1080, {240, 0, 1440, 1080}, 0},
-                                           Screen{kWidth, kHeight, {0, 0, kWidth, kHeight}, 0},
-                                           Screen{1280, 1024, {0, 32, 1280, 960}, 4}),
-                         [](const ::testing::TestParamInfo<Screen>& i) {
-                           return std::to_string(i.param.width) + "x" +
-                                  std::to_string(i.param.height) + "_" +
-                                  std::to_string(i.param.samples) + "_samples";
-                         });
+// the picture's own size shows it as it is (and back in a window, the frame
+// keeps its title bar on the screen). A multisampled window cannot take a
+// scaling blit: its picture is drawn in. On bare X (a kiosk) nobody grants
+// full screen: the window is placed over the screen.
+constexpr WindowManager kOpenbox = WindowManager::openbox;
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FullScreen,
+    ::testing::Values(Screen{1280, 1024, {0, 32, 1280, 960}, 0, kOpenbox},
+                      Screen{1920, 1080, {240, 0, 1440, 1080}, 0, kOpenbox},
+                      Screen{kWidth, kHeight, {0, 0, kWidth, kHeight}, 0, kOpenbox},
+                      Screen{1280, 1024, {0, 32, 1280, 960}, 4, kOpenbox},
+                      Screen{1280, 1024, {0, 32, 1280, 960}, 0, WindowManager::none}),
+    [](const ::testing::TestParamInfo<Screen>& i) {
+      return std::to_string(i.param.width) + "x" + std::to_string(i.param.height) + "_" +
+             std::to_string(i.param.samples) + "_samples" +
+             (i.param.manager == WindowManager::none ? "_bare" : "");
+    });
+
+// twm knows nothing of full screen and never grants it. The switch is
+// undone once its time is up, and the second try the switch makes is
+// refused at once rather than waiting as long again; the window, what it
+// shows and where the pointer reads stay as they were, the log says why,
+// and the program is told it is windowed.
+TEST(FullScreenRefused, TheWindowStaysAsItWasAndTheProgramIsTold) {
+  VirtualDisplay display;
+  if (!display.start(1280, 1024, WindowManager::twm))
+    GTEST_SKIP() << "no virtual display: " << display.error();
+  const std::string name = display.name();
+  auto r = qvl_test::run_in_child([&] {
+    setenv("DISPLAY", name.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    alarm(60);
+    qvl_win_init_only(QvlApplication{settings, no_entry}, nullptr);
+    qvl_err_state.debug_mode = 1;
+    Display* dpy = qvl_test::x11_open(name);
+    const unsigned long window = qvl_test_x11_window(qvl_win_handle());
+    if (!dpy || !window) return;
+    for (int i = 0; i < 5; ++i) frame();
+    const ScreenRect before = qvl_test::x11_geometry(dpy, window);
+
+    const auto t0 = std::chrono::steady_clock::now();
+    qvl_win_set_screen(kWidth, kHeight, 1);
+    const auto took = std::chrono::steady_clock::now() - t0;
+    for (int i = 0; i < 5; ++i) frame();
+    std::printf("full screen %d\n", qvl_gfx_is_fullscreen());
+    // One grant's wait of a second, not two.
+    std::printf("took %s\n", took < std::chrono::milliseconds(1900) ? "one wait" : "two waits");
+    std::printf("window %s\n", qvl_test::x11_geometry(dpy, window) == before
+                                   ? "kept"
+                                   : rect_text(qvl_test::x11_geometry(dpy, window)).c_str());
+    int w = 0, h = 0;
+    qvl_gfx_screen_size(&w, &h);
+    const PlatRect client = plat_window_rect(qvl_win_handle());
+    std::printf("screen %dx%d client %dx%d\n", w, h, client.w, client.h);
+    // The window shows its picture as it is: the box at its own pixels.
+    const std::vector<uint32_t> shown = qvl_test::x11_screen_pixels(dpy, before);
+    std::printf("box %06x grey %06x\n", shown[25 * kWidth + 30], shown[200 * kWidth + 200]);
+    std::string move = "xdotool mousemove " + std::to_string(before.x + 200) + " " +
+                       std::to_string(before.y + 150);
+    std::system(move.c_str());
+    int mx = -1, my = -1, b1, b2;
+    frames_until([&] {
+      qvl_input_mouse_state(&mx, &my, &b1, &b2);
+      return mx == 200 && my == 150;
+    });
+    std::printf("pointer %d,%d\n", mx, my);
+    qvl_test::x11_close(dpy);
+  });
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "full screen 0\n"
+            "took one wait\n"
+            "window kept\n"
+            "screen 400x300 client 400x300\n"
+            "box ff0000 grey 404040\n"
+            "pointer 200,150\n")
+      << r.err;
+  const std::string log = qvl_test::read_file(qvl_test::temp_dir() + "ErrorLog.txt");
+  EXPECT_NE(log.find("No Fullscreen Mode available"), std::string::npos) << log;
+}
 
 // Where the picture lands and how window points map into it, without a
 // display.

@@ -1,5 +1,6 @@
 #include "tests/support/virtual_display.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
@@ -66,6 +67,23 @@ ScreenRect x11_geometry(Display* dpy, unsigned long window) {
   return ScreenRect{x, y, a.width, a.height};
 }
 
+FrameSides x11_frame_extents(Display* dpy, unsigned long window) {
+  FrameSides f;
+  Atom type;
+  int format = 0;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  const Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+  if (XGetWindowProperty(dpy, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 32 && count == 4) {
+    const long* v = reinterpret_cast<const long*>(data);
+    f = FrameSides{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+  }
+  if (data) XFree(data);
+  return f;
+}
+
 std::vector<uint32_t> x11_screen_pixels(Display* dpy, const ScreenRect& r) {
   std::vector<uint32_t> pixels;
   XImage* image =
@@ -92,7 +110,7 @@ VirtualDisplay::~VirtualDisplay() {
   if (xtest_) dlclose(xtest_);
 }
 
-bool VirtualDisplay::start(int width, int height, bool window_manager) {
+bool VirtualDisplay::start(int width, int height, WindowManager manager) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   server_ = fork();
@@ -138,40 +156,56 @@ bool VirtualDisplay::start(int width, int height, bool window_manager) {
     error_ = "no XTest";
     return false;
   }
-  return !window_manager || start_window_manager();
+  return manager == WindowManager::none || start_window_manager(manager);
 }
 
-// openbox, and the wait until it has taken the screen: it then names
-// itself on the root window.
-bool VirtualDisplay::start_window_manager() {
+bool VirtualDisplay::start_window_manager(WindowManager manager) {
+  const char* program = manager == WindowManager::openbox ? "openbox" : "twm";
   window_manager_ = fork();
   if (window_manager_ == 0) {
     int devnull = open("/dev/null", O_RDWR);
     dup2(devnull, 1);
     dup2(devnull, 2);
     setenv("DISPLAY", name_.c_str(), 1);
-    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    if (manager == WindowManager::openbox)
+      execlp(program, program, "--sm-disable", static_cast<char*>(nullptr));
+    else
+      execlp(program, program, static_cast<char*>(nullptr));
     _exit(127);
   }
+  if (wait_for_manager(manager)) return true;
+  error_ = std::string("no window manager (") + program + ")";
+  return false;
+}
+
+// A window manager has taken the screen once it redirects the root's
+// children; openbox is ready for the tests once it has also named itself on
+// the root window.
+bool VirtualDisplay::wait_for_manager(WindowManager manager) {
   const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
   auto t0 = Clock::now();
   while (ms_since(t0) < 20000) {
-    Atom type;
-    int format;
-    unsigned long count = 0, after;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, AnyPropertyType, &type,
-                       &format, &count, &after, &data);
-    if (data) XFree(data);
-    if (count > 0) return true;
+    XWindowAttributes root{};
+    XGetWindowAttributes(dpy_, DefaultRootWindow(dpy_), &root);
+    bool ready = (root.all_event_masks & SubstructureRedirectMask) != 0;
+    if (ready && manager == WindowManager::openbox) {
+      Atom type;
+      int format;
+      unsigned long count = 0, after;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, AnyPropertyType,
+                         &type, &format, &count, &after, &data);
+      if (data) XFree(data);
+      ready = count > 0;
+    }
+    if (ready) return true;
     int status = 0;
     if (waitpid(window_manager_, &status, WNOHANG) == window_manager_) {
       window_manager_ = -1;
-      break;
+      return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  error_ = "no window manager (openbox)";
   return false;
 }
 
@@ -205,6 +239,22 @@ unsigned long VirtualDisplay::find_window(const std::string& title) {
 
 ScreenRect VirtualDisplay::geometry(unsigned long window) {
   return qvl_test::x11_geometry(dpy_, window);
+}
+
+ScreenRect VirtualDisplay::frame_geometry(unsigned long window) {
+  Window w = window, root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  while (XQueryTree(dpy_, w, &root, &parent, &children, &n)) {
+    if (children) XFree(children);
+    if (parent == root || parent == 0) break;
+    w = parent;
+  }
+  // The frame's own X border lies outside its origin.
+  XWindowAttributes a{};
+  XGetWindowAttributes(dpy_, w, &a);
+  const ScreenRect inner = geometry(w);
+  const int b = a.border_width;
+  return ScreenRect{inner.x - b, inner.y - b, inner.w + 2 * b, inner.h + 2 * b};
 }
 
 bool VirtualDisplay::wait_geometry(unsigned long window, const ScreenRect& r, int timeout_ms) {

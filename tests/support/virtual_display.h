@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct ScreenRect {
   bool operator==(const ScreenRect&) const = default;
 };
 
+// The frame a window manager reports around a window's client area.
+struct FrameSides {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+
 // Reading what an X server shows through a connection of one's own (a
 // test's child process opens its own).
 namespace qvl_test {
@@ -25,10 +31,21 @@ Display* x11_open(const std::string& name);
 void x11_close(Display* dpy);
 // The window's client area on the screen; all 0 when it is gone.
 ScreenRect x11_geometry(Display* dpy, unsigned long window);
+// The frame the window manager reports (_NET_FRAME_EXTENTS); all 0 when
+// it reports none.
+FrameSides x11_frame_extents(Display* dpy, unsigned long window);
 // The screen's pixels in r as 0xRRGGBB, rows top-down; empty when r does
 // not lie on the screen.
 std::vector<uint32_t> x11_screen_pixels(Display* dpy, const ScreenRect& r);
 }  // namespace qvl_test
+
+// What manages the windows of a test display: nothing (bare X, as a kiosk
+// runs), openbox (a desktop's, full screen its to grant) or twm (an old
+// one that knows nothing of full screen).
+enum class WindowManager { none, openbox, twm };
+inline void PrintTo(WindowManager m, std::ostream* os) {
+  *os << (m == WindowManager::none ? "bare X" : m == WindowManager::openbox ? "openbox" : "twm");
+}
 
 class VirtualDisplay {
  public:
@@ -37,11 +54,11 @@ class VirtualDisplay {
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
   ~VirtualDisplay();
 
-  // Starts Xvfb with a screen of width x height and connects; false (with
-  // the reason in error()) when the server or XTest is not available. With
-  // window_manager, openbox runs on it, as on a desktop, and full screen is
-  // its to grant.
-  bool start(int width = 1024, int height = 768, bool window_manager = false);
+  // Starts Xvfb with a screen of width x height and connects, with the
+  // window manager running once it has taken the screen; false (with the
+  // reason in error()) when the server, XTest or the window manager is not
+  // available.
+  bool start(int width = 1024, int height = 768, WindowManager manager = WindowManager::none);
   const std::string& name() const { return name_; }
   const std::string& error() const { return error_; }
 
@@ -50,6 +67,10 @@ class VirtualDisplay {
   // is found).
   unsigned long find_window(const std::string& title);
   ScreenRect geometry(unsigned long window);
+  // The window with the frame a window manager put around it: the
+  // outermost window holding it below the root.
+  ScreenRect frame_geometry(unsigned long window);
+  FrameSides frame_extents(unsigned long window) { return qvl_test::x11_frame_extents(dpy_, window); }
   // Waits (up to timeout_ms) until the window's client area is r.
   bool wait_geometry(unsigned long window, const ScreenRect& r, int timeout_ms);
   std::vector<uint32_t> screen_pixels(const ScreenRect& r);
@@ -71,7 +92,8 @@ class VirtualDisplay {
   void close_window(unsigned long window);
 
  private:
-  bool start_window_manager();
+  bool start_window_manager(WindowManager manager);
+  bool wait_for_manager(WindowManager manager);
   pid_t server_ = -1;
   pid_t window_manager_ = -1;
   Display* dpy_ = nullptr;
