@@ -65,6 +65,19 @@ bool frames_until(const std::function<bool()>& done) {
   return true;
 }
 
+// Moves the pointer to screen point (x, y) and prints where the program
+// reads it, once that is the picture's middle or after 20 s.
+void print_pointer_at(int x, int y) {
+  const std::string move = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
+  std::system(move.c_str());
+  int mx = -1, my = -1, b1, b2;
+  frames_until([&] {
+    qvl_input_mouse_state(&mx, &my, &b1, &b2);
+    return mx == kWidth / 2 && my == kHeight / 2;
+  });
+  std::printf("pointer %d,%d\n", mx, my);
+}
+
 std::string rect_text(const ScreenRect& r) {
   char t[64];
   std::snprintf(t, sizeof t, "%d,%d %dx%d", r.x, r.y, r.w, r.h);
@@ -151,15 +164,7 @@ TEST_P(FullScreen, ThePictureIsScaledIntoTheScreenAndTheProgramSeesItsOwnSize) {
                 grabbed.data[200 * kWidth + 200] & 0xFFFFFF);
 
     // The pointer over the picture's middle and over the top bar.
-    std::string move = "xdotool mousemove " + std::to_string(p.x + p.w / 2) + " " +
-                       std::to_string(p.y + p.h / 2);
-    std::system(move.c_str());
-    int mx = -1, my = -1, b1, b2;
-    frames_until([&] {
-      qvl_input_mouse_state(&mx, &my, &b1, &b2);
-      return mx == kWidth / 2 && my == kHeight / 2;
-    });
-    std::printf("pointer %d,%d\n", mx, my);
+    print_pointer_at(p.x + p.w / 2, p.y + p.h / 2);
 
     // A touch on picture pixel (100, 50), off the middle, where the bars
     // shift it.
@@ -259,15 +264,7 @@ TEST(FullScreenRefused, TheWindowStaysAsItWasAndTheProgramIsTold) {
     // The window shows its picture as it is: the box at its own pixels.
     const std::vector<uint32_t> shown = qvl_test::x11_screen_pixels(dpy, before);
     std::printf("box %06x grey %06x\n", shown[25 * kWidth + 30], shown[200 * kWidth + 200]);
-    std::string move = "xdotool mousemove " + std::to_string(before.x + 200) + " " +
-                       std::to_string(before.y + 150);
-    std::system(move.c_str());
-    int mx = -1, my = -1, b1, b2;
-    frames_until([&] {
-      qvl_input_mouse_state(&mx, &my, &b1, &b2);
-      return mx == 200 && my == 150;
-    });
-    std::printf("pointer %d,%d\n", mx, my);
+    print_pointer_at(before.x + kWidth / 2, before.y + kHeight / 2);
     qvl_test::x11_close(dpy);
   });
   EXPECT_EQ(r.exit_status, 0) << r.err;
