@@ -57,11 +57,6 @@ bool reports_frames(Display* d) {
 
 }  // namespace
 
-bool plat_x11_window(WindowHandle window) {
-  X11Window x;
-  return x11_of(window, &x);
-}
-
 bool plat_x11_window_manager(WindowHandle window) {
   X11Window x;
   XWindowAttributes root{};

@@ -14,8 +14,6 @@ struct PlatFrame {
   bool operator==(const PlatFrame&) const = default;
 };
 
-// Whether the window lives on an X server.
-bool plat_x11_window(WindowHandle window);
 // Whether a window manager runs there: some client has taken the root
 // window's substructure redirection, which only a window manager does.
 bool plat_x11_window_manager(WindowHandle window);
