@@ -35,6 +35,7 @@ struct ScaledScreen {
   int width = 0, height = 0;            // the picture the program draws
   int texture_w = 0, texture_h = 0;     // its texture, a power of two where the GL needs it
   bool window_multisampled = false;     // a blit cannot scale into such a window
+  TextureQuadCalls quad{};              // what draws the picture into such a window
   GLuint framebuffer = 0, colour = 0, depth_stencil = 0;
   FramebufferCalls gl{};
 };
@@ -213,6 +214,7 @@ bool plat_scaled_begin(WindowHandle window, int width, int height) {
   GLint sample_buffers = 0;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sample_buffers);
   s.window_multisampled = sample_buffers > 0;
+  if (s.window_multisampled) s.quad = plat_texture_quad_calls();
   qvl_gl_drain_errors();
   if (!make_picture(s)) {
     delete_names(s);
@@ -256,7 +258,7 @@ void plat_scaled_present(WindowHandle window) {
   clear_black();  // the bars
   if (s.window_multisampled) {
     // A blit cannot scale into a multisampled window; a drawn quad can.
-    plat_texture_quad_draw(s.colour, float(s.width) / float(s.texture_w),
+    plat_texture_quad_draw(s.quad, s.colour, float(s.width) / float(s.texture_w),
                            float(s.height) / float(s.texture_h), gl_rect);
   } else {
     s.gl.bind_framebuffer(GL_READ_FRAMEBUFFER, s.framebuffer);

@@ -7,10 +7,6 @@
 
 namespace {
 
-using ActiveTextureFn = void (*)(GLenum);
-using UseProgramFn = void (*)(GLuint);
-using GetHandleFn = GLuint (*)(GLenum);
-
 // Enables the program may have set that would change or hide the quad.
 // Names a GL does not know give INVALID_ENUM, which is drained after.
 constexpr GLenum kStateOff[] = {
@@ -29,23 +25,16 @@ constexpr GLenum kTexturingOff[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, 0x806F /* GL_T
                                     GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R,
                                     GL_TEXTURE_GEN_Q};
 
-ActiveTextureFn active_texture() {
-  if (auto f = qvl_gl_entry<ActiveTextureFn>("glActiveTexture")) return f;
-  return qvl_gl_entry<ActiveTextureFn>("glActiveTextureARB");
-}
-
-// The shader program in use, set aside for the quad and put back after:
-// the core call where the GL has it, else the ARB object call.
+// The shader program in use, set aside for the quad and put back after.
 class ProgramAside {
  public:
-  ProgramAside() {
-    if ((use_ = qvl_gl_entry<UseProgramFn>("glUseProgram"))) {
+  explicit ProgramAside(const TextureQuadCalls& gl) {
+    if ((use_ = gl.use_program)) {
       GLint current = 0;
       glGetIntegerv(0x8B8D /* GL_CURRENT_PROGRAM */, &current);
       program_ = static_cast<GLuint>(current);
-    } else if ((use_ = qvl_gl_entry<UseProgramFn>("glUseProgramObjectARB"))) {
-      if (auto get_handle = qvl_gl_entry<GetHandleFn>("glGetHandleARB"))
-        program_ = get_handle(0x8B40 /* GL_PROGRAM_OBJECT_ARB */);
+    } else if ((use_ = gl.use_program_object)) {
+      if (gl.get_handle) program_ = gl.get_handle(0x8B40 /* GL_PROGRAM_OBJECT_ARB */);
     }
     if (use_ && program_) use_(0);
   }
@@ -54,7 +43,7 @@ class ProgramAside {
   }
 
  private:
-  UseProgramFn use_ = nullptr;
+  void (*use_)(unsigned) = nullptr;
   GLuint program_ = 0;
 };
 
@@ -77,7 +66,7 @@ class MatrixAside {
   GLfloat m_[16];
 };
 
-void texturing_off_on_every_unit(ActiveTextureFn active) {
+void texturing_off_on_every_unit(void (*active)(unsigned)) {
   GLint units = 1;
   glGetIntegerv(0x84E2 /* GL_MAX_TEXTURE_UNITS */, &units);
   for (GLint u = units - 1; u >= 0; --u) {
@@ -89,11 +78,26 @@ void texturing_off_on_every_unit(ActiveTextureFn active) {
 
 }  // namespace
 
-void plat_texture_quad_draw(unsigned texture, float u, float v, const PlatRect& rect) {
-  const ActiveTextureFn active = active_texture();
+TextureQuadCalls plat_texture_quad_calls() {
+  using Active = void (*)(unsigned);
+  using Use = void (*)(unsigned);
+  TextureQuadCalls gl;
+  gl.active_texture = qvl_gl_entry<Active>("glActiveTexture");
+  if (!gl.active_texture) gl.active_texture = qvl_gl_entry<Active>("glActiveTextureARB");
+  gl.use_program = qvl_gl_entry<Use>("glUseProgram");
+  if (!gl.use_program) {
+    gl.use_program_object = qvl_gl_entry<Use>("glUseProgramObjectARB");
+    gl.get_handle = qvl_gl_entry<unsigned (*)(unsigned)>("glGetHandleARB");
+  }
+  return gl;
+}
+
+void plat_texture_quad_draw(const TextureQuadCalls& gl, unsigned texture, float u, float v,
+                            const PlatRect& rect) {
+  const auto active = gl.active_texture;
   GLint active_unit = GL_TEXTURE0;
   if (active) glGetIntegerv(GL_ACTIVE_TEXTURE, &active_unit);
-  ProgramAside program;
+  ProgramAside program(gl);
   // Enables, colour and texture state, viewport and the rest come back
   // with the pop; the texture bindings of every unit among them.
   glPushAttrib(GL_ALL_ATTRIB_BITS);

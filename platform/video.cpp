@@ -184,6 +184,20 @@ PlatFrame frame_of(WindowHandle window) {
   return f;
 }
 
+// Waits, reading the window system's events meanwhile, until done() holds
+// or ms have passed; whether it held. The window manager answers through
+// the server in its own time, and SDL hears of it only from the events.
+template <typename Done>
+bool wait_for(uint64_t ms, Done done) {
+  const uint64_t until = SDL_GetTicks64() + ms;
+  for (;;) {
+    plat_pump_events();
+    if (done()) return true;
+    if (SDL_GetTicks64() >= until) return false;
+    SDL_Delay(5);
+  }
+}
+
 bool covers(const PlatRect& r, const SDL_Rect& d) {
   return r.x <= d.x && r.y <= d.y && r.x + r.w >= d.x + d.w && r.y + r.h >= d.y + d.h;
 }
@@ -202,13 +216,10 @@ bool covers_display(WindowHandle window) {
     plat_x11_place(window, PlatRect{display.x, display.y, display.w, display.h});
   else if (!plat_x11_mapped(window))
     return true;  // the window manager applies the state when it shows the window
-  const uint64_t until = SDL_GetTicks64() + kGrantMs;
-  for (;;) {
-    if (plat_x11_client_rect(window, &client) && covers(client, display)) break;
-    if (SDL_GetTicks64() >= until) return false;
-    plat_pump_events();
-    SDL_Delay(5);
-  }
+  if (!wait_for(kGrantMs, [&] {
+        return plat_x11_client_rect(window, &client) && covers(client, display);
+      }))
+    return false;
   // SDL hears of the new size from the events.
   plat_pump_events();
   return true;
@@ -255,11 +266,7 @@ void plat_display_restore(WindowHandle window) {
   if (SDL_SetWindowFullscreen(window, 0) != 0) return;
   const PlatFrame want = g_frame_before_full_screen;
   if (want == PlatFrame{}) return;
-  const uint64_t until = SDL_GetTicks64() + kFrameMs;
-  while (!(frame_of(window) == want) && SDL_GetTicks64() < until) {
-    plat_pump_events();
-    SDL_Delay(5);
-  }
+  wait_for(kFrameMs, [&] { return frame_of(window) == want; });
 }
 
 // A window manager frames a window some time after it is shown; SDL hears
@@ -268,16 +275,14 @@ void plat_display_restore(WindowHandle window) {
 // reported the frame and SDL knows it too.
 PlatFrame plat_window_frame(WindowHandle window) {
   if (!window) return PlatFrame{};
-  const uint64_t until = SDL_GetTicks64() + kFrameMs;
-  for (;;) {
-    plat_pump_events();
-    PlatFrame reported;
-    const PlatFrameWord word = plat_x11_frame(window, &reported);
-    if (word == PlatFrameWord::none) return frame_of(window);
-    if (word == PlatFrameWord::given && frame_of(window) == reported) return reported;
-    if (SDL_GetTicks64() >= until) return word == PlatFrameWord::given ? reported : frame_of(window);
-    SDL_Delay(5);
-  }
+  PlatFrame reported;
+  PlatFrameWord word = PlatFrameWord::none;
+  wait_for(kFrameMs, [&] {
+    word = plat_x11_frame(window, &reported);
+    return word == PlatFrameWord::none ||
+           (word == PlatFrameWord::given && frame_of(window) == reported);
+  });
+  return word == PlatFrameWord::given ? reported : frame_of(window);
 }
 
 GlContext plat_gl_create_context(WindowHandle window) {
