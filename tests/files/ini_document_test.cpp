@@ -1,6 +1,5 @@
 #include "files/ini_document.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <strings.h>
 #include <sys/resource.h>
@@ -22,14 +21,6 @@
 namespace {
 
 using qvl_test::write_file;
-
-int entries_starting_with(const std::string& prefix) {
-  int n = 0;
-  DIR* dir = opendir(qvl_test::temp_dir().c_str());
-  while (dirent* e = readdir(dir)) n += std::string(e->d_name).rfind(prefix, 0) == 0;
-  closedir(dir);
-  return n;
-}
 
 // "name{key=value;...}" per section, for comparing whole documents.
 std::string dump(const IniDocument& doc) {
@@ -294,7 +285,7 @@ TEST(IniDocument, SaveNeverDestroysTheOldFile) {
     doc.save();
   });
   EXPECT_EQ(qvl_test::read_file(qvl_test::temp_path("keep.ini")), "[s]\nk=old\n");
-  EXPECT_EQ(entries_starting_with("keep.ini."), 0);
+  EXPECT_EQ(qvl_test::temp_entries_starting("keep.ini."), 0);
   doc.save();
   EXPECT_EQ(qvl_test::read_file(qvl_test::temp_path("keep.ini")), "[s]\r\nk=new\r\n");
 }

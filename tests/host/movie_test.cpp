@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
-#include <dirent.h>
 #include <dlfcn.h>
 
 #include <chrono>
@@ -70,16 +69,6 @@ bool libmpv_loaded() {
   return false;
 }
 
-// Files left in the test's temporary folder whose names start with prefix.
-int files_starting(const std::string& prefix) {
-  int found = 0;
-  if (DIR* dir = opendir(qvl_test::temp_dir().c_str())) {
-    while (dirent* e = readdir(dir)) found += std::string(e->d_name).rfind(prefix, 0) == 0;
-    closedir(dir);
-  }
-  return found;
-}
-
 double elapsed_ms(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
@@ -133,7 +122,7 @@ TEST(Movie, LoopedMovieEndsOnATypedCharacter) {
     int rc = qvl_video_play_looped(BasicString(name));
     double ms = elapsed_ms(start);
     std::printf("rc=%d after_key=%d copies_left=%d\n", rc, ms > 600.0 && ms < 5000.0 ? 1 : 0,
-                files_starting("qvlmovie"));
+                qvl_test::temp_entries_starting("qvlmovie"));
   });
   EXPECT_EQ(r.out, "rc=0 after_key=1 copies_left=0\n") << r.err;
 }

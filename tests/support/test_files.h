@@ -48,4 +48,12 @@ inline std::vector<std::string> folder_entries(const std::string& folder) {
   return names;
 }
 
+// How many names in the test's temporary folder start with prefix: the
+// temporary files a save or a player may leave behind.
+inline int temp_entries_starting(const std::string& prefix) {
+  int n = 0;
+  for (const std::string& name : folder_entries(temp_dir())) n += name.rfind(prefix, 0) == 0;
+  return n;
+}
+
 }  // namespace qvl_test

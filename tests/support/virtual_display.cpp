@@ -103,10 +103,7 @@ std::vector<uint32_t> x11_screen_pixels(Display* dpy, const ScreenRect& r) {
 VirtualDisplay::~VirtualDisplay() {
   if (dpy_) XCloseDisplay(dpy_);
   stop(window_manager_);
-  if (server_ > 0) {
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
-  }
+  stop(server_);
   if (xtest_) dlclose(xtest_);
 }
 
