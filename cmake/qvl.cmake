@@ -34,9 +34,12 @@ function(qvl_test_folder folder)
     # tests' own code is built unoptimised, the libraries they test keep -O1.
     target_compile_options(test_${folder} PRIVATE -O0)
   endif()
+  # The folder's environment goes to isolate.sh as arguments: handed to
+  # gtest_discover_tests as ENVIRONMENT, a second variable would be read as
+  # a property name and swallow the TIMEOUT after it.
   set_target_properties(test_${folder} PROPERTIES
-    CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/isolate.sh)
+    CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tests/support/isolate.sh;${ARG_ENV}")
   gtest_discover_tests(test_${folder}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${ARG_ENV}" TIMEOUT 120)
+    PROPERTIES TIMEOUT 120)
 endfunction()

@@ -124,6 +124,7 @@ void qvl_win_set_screen(int width, int height, int full_screen) {
   OpenGLRainbows* gfx = qvl_gfx_rainbows;
   if (!gfx) return;
   gfx->set_mode(width, height, 0, full_screen);
+  if (full_screen != 0) qvl_win_settle_full_screen_setting();
   if (qvl_input_manager) {
     qvl_input_show_pointer(qvl_input_manager->pointer_visible ? 1 : 0);
     qvl_input_manager->window = gfx->window;
@@ -134,4 +135,8 @@ void qvl_win_set_screen(int width, int height, int full_screen) {
     qvl_win_show_screen_core();
     qvl_win_reset_frame_state();
   }
+}
+
+void qvl_win_settle_full_screen_setting() {
+  if (qvl_gfx_rainbows && qvl_gfx_rainbows->fullscreen == 0) qvl_win_project_settings.full_screen = 0;
 }

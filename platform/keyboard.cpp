@@ -116,17 +116,6 @@ void on_key(const SDL_KeyboardEvent& k) {
   }
 }
 
-void on_window(const SDL_WindowEvent& w) {
-  SDL_Window* win = SDL_GetWindowFromID(w.windowID);
-  if (w.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-    g_focus_known = true;
-    g_focus = win;
-  } else if (w.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-    g_focus_known = true;
-    if (g_focus == win) g_focus = nullptr;
-  }
-}
-
 void settle_keys() {
   for (int i = 0; i < 256; ++i) {
     if (g_deferred[i] == 0 || g_unseen[i]) continue;
@@ -139,7 +128,7 @@ int watch(void*, SDL_Event* ev) {
   switch (ev->type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: on_key(ev->key); break;
-    case SDL_WINDOWEVENT: on_window(ev->window); break;
+    case SDL_WINDOWEVENT: break;  // focus: plat_input_focus
     default: plat_mouse_watch_event(*ev); break;
   }
   return 1;
@@ -203,6 +192,12 @@ void plat_keyboard_state(uint8_t state[256]) {
 }
 
 void plat_input_settle() { settle_keys(); }
+
+void plat_input_focus(WindowHandle window, bool gained) {
+  g_focus_known = true;
+  if (gained) g_focus = window;
+  else if (g_focus == window) g_focus = nullptr;
+}
 
 bool plat_window_active(WindowHandle window) { return !g_focus_known || g_focus == window; }
 

@@ -18,7 +18,7 @@ int plat_dik_from_sdl_scancode(int sdl_scancode);
 int plat_vk_from_sdl_keycode(int sdl_keycode);
 
 // Starts (or restarts, after SDL was shut down and brought up again)
-// following key, mouse and focus events. Safe to call more than once.
+// following key and mouse events. Safe to call more than once.
 void plat_input_track();
 
 // Pumps SDL's events, so that keys pressed and released since the last
@@ -32,6 +32,10 @@ void plat_keyboard_state(uint8_t state[256]);
 // call this.
 void plat_input_settle();
 
+// Every change of the input focus as the window system reports it, at
+// once (the window procedure hears of a loss later, or not at all when it
+// is undone at once: platform/focus_blinks.h).
+void plat_input_focus(WindowHandle window, bool gained);
 // False once the window has lost the input focus and not regained it; true
 // while no focus change has been reported at all (drivers without focus).
 bool plat_window_active(WindowHandle window);

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/codepage.h"
+#include "platform/focus_blinks.h"
 #include "platform/keyboard.h"
 #include "platform/scaled_screen.h"
 #include "platform/video.h"
@@ -247,7 +248,7 @@ void plat_wait_message() {
   for (;;) {
     SDL_Event ev;
     plat_pump_events();
-    if (!SDL_WaitEventTimeout(&ev, 100)) continue;
+    if (!SDL_WaitEventTimeout(&ev, plat_focus_wait_ms(100))) continue;
     std::vector<PlatMsg> msgs;
     WindowHandle t = target_of(ev);
     plat_translate_event(ev, t, plat_window_rect(t), msgs);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/focus_blinks.h"
 #include "platform/scaled_screen.h"
 #include "platform/x11_window.h"
 
@@ -59,6 +60,7 @@ bool plat_video_init() {
     return false;
   }
   g_video_up = true;
+  plat_focus_filter_install();
   g_gl_library_held = SDL_GL_LoadLibrary(nullptr) == 0;
   return true;
 }
@@ -84,6 +86,7 @@ WindowHandle plat_window_create(const char* title_cp1252, int width, int height,
 void plat_window_destroy(WindowHandle window) {
   if (!window) return;
   plat_discard_messages(window);
+  plat_focus_forget(window);
   plat_scaled_end(window);
   SDL_DestroyWindow(window);
 }
@@ -91,10 +94,17 @@ void plat_window_destroy(WindowHandle window) {
 void plat_window_show(WindowHandle window, PlatShow how) {
   if (!window) return;
   switch (how) {
-    case PLAT_HIDE: SDL_HideWindow(window); break;
-    case PLAT_SHOW: SDL_ShowWindow(window); break;
+    case PLAT_HIDE:
+      plat_focus_set_hidden(window, true);
+      SDL_HideWindow(window);
+      break;
+    case PLAT_SHOW:
+      plat_focus_set_hidden(window, false);
+      SDL_ShowWindow(window);
+      break;
     case PLAT_MINIMIZE: SDL_MinimizeWindow(window); break;
     case PLAT_RESTORE:
+      plat_focus_set_hidden(window, false);
       SDL_ShowWindow(window);
       SDL_RestoreWindow(window);
       break;
@@ -352,6 +362,7 @@ void plat_cursor_show(bool show) {
 
 void plat_pump_events() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  const uint64_t looked_at = SDL_GetTicks64();
   // The GL driver talks to the X server through xcb; events that arrive
   // while it waits for a reply stay in xcb's queue, where SDL's test for
   // pending events does not look, and a key press then waits there until
@@ -359,6 +370,7 @@ void plat_pump_events() {
   // own queue, which SDL reads.
   if (g_x11_display) XPending(g_x11_display);
   SDL_PumpEvents();
+  plat_focus_release_due(looked_at);
 }
 
 void plat_video_quit() {

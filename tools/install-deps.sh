@@ -7,7 +7,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config
   libpng-dev libjpeg62-turbo-dev zlib1g-dev xdg-utils zenity
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev libimgui-dev
-  xvfb xauth libx11-dev libxtst6 xdotool openbox twm
+  xvfb xauth libx11-dev libxtst6 xdotool openbox metacity twm
   clang libclang-rt-dev"
 
 missing=""

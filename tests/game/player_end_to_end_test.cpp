@@ -423,38 +423,71 @@ Box light_box(const std::vector<uint32_t>& pixels, int w, int top) {
 
 bool near(int a, double b) { return std::abs(a - b) <= 2.0; }
 
-// The large desktop with openbox, and bare: X alone, as a kiosk or an
-// arcade cabinet runs the player, where nobody grants full screen and the
-// window is placed over the screen instead.
+// The large desktop with openbox; with metacity, which takes the focus
+// away and gives it back while it grants full screen and while it takes
+// the window out of it; and bare: X alone, as a kiosk or an arcade cabinet
+// runs the player, where nobody grants full screen and the window is
+// placed over the screen instead.
 class PlayerFullScreen : public PlayerOnALargeDesktop,
                          public ::testing::WithParamInterface<WindowManager> {
  protected:
   PlayerFullScreen() { window_manager_ = GetParam(); }
+  // The window shown, its title the game's without " <pause>", after the
+  // time a focus blink may take.
+  void expect_shown_and_running(unsigned long w) {
+    sleep_ms(500);
+    EXPECT_TRUE(display_.viewable(w));
+    EXPECT_NE(display_.wm_state(w), 3) << "minimised";
+    EXPECT_EQ(display_.title_of(w), "Star Patrol");
+  }
+  // The box of the title's light pixels in r (w pixels wide, from row top
+  // down), once it stays the same: the title fades in. Empty after 20 s.
+  Box steady_title_box(const ScreenRect& r, int top) {
+    Box box, last;
+    int same = 0;
+    eventually([&] {
+      box = light_box(display_.screen_pixels(r), r.w, top);
+      same = box.x1 > box.x0 && box == last ? same + 1 : 0;
+      last = box;
+      return same == 6;
+    }, 20000);
+    return same == 6 ? box : Box{};
+  }
+  // A click into the top strip opens the pause dialog: the game runs.
+  void expect_the_top_strip_pauses(unsigned long w, int x, int y) {
+    display_.click(w, x, y);
+    EXPECT_TRUE(program_->wait_line("Menu is set up", 10000)) << program_->output();
+  }
 };
 
+std::string desktop_name(const ::testing::TestParamInfo<WindowManager>& i) {
+  switch (i.param) {
+    case WindowManager::none: return "Bare";
+    case WindowManager::openbox: return "Openbox";
+    case WindowManager::metacity: return "Metacity";
+    case WindowManager::twm: return "Twm";
+  }
+  return "";
+}
+
 // Alt+Enter covers the screen with the title picture scaled by 1.25 (1280
-// x 960 between bars of 32 rows); a click into the scaled top strip opens
-// the pause dialog, whose OK button takes a click where it shows; Alt+Enter
-// again brings back the 1024 x 768 window where it was.
+// x 960 between bars of 32 rows), the game running; a click into the
+// scaled top strip opens the pause dialog, whose OK button takes a click
+// where it shows; Alt+Enter again brings back the 1024 x 768 window where
+// it was, its frame on the screen, the game running.
 TEST_P(PlayerFullScreen, ScalesThePictureAndTheClicks) {
   start();
   ASSERT_TRUE(program_->wait_line("run game", 30000)) << program_->output();
   const unsigned long w = game_window("Star Patrol");
   const ScreenRect windowed{128, 128, 1024, 768};
   ASSERT_TRUE(display_.wait_geometry(w, windowed, 10000));
-  // The title fades in: its box is taken once it stays the same.
-  Box before, last;
-  int same = 0;
-  ASSERT_TRUE(eventually([&] {
-    before = light_box(display_.screen_pixels(windowed), 1024, 100);
-    same = before.x1 > before.x0 && before == last ? same + 1 : 0;
-    last = before;
-    return same == 6;
-  }, 20000));
+  const Box before = steady_title_box(windowed, 100);
+  ASSERT_NE(before, Box{});
 
   display_.press_keys({XK_Alt_L, XK_Return});
   const ScreenRect whole{0, 0, 1280, 1024};
   ASSERT_TRUE(display_.wait_geometry(w, whole, 10000)) << program_->output();
+  expect_shown_and_running(w);
   Box after;
   const bool scaled = eventually([&] {
     after = light_box(display_.screen_pixels(whole), 1280, 32 + 125);
@@ -469,8 +502,7 @@ TEST_P(PlayerFullScreen, ScalesThePictureAndTheClicks) {
     for (uint32_t p : display_.screen_pixels(bar)) lit_bars += p != 0;
   EXPECT_EQ(lit_bars, 0);
 
-  display_.click(w, 625, 32 + 25);
-  ASSERT_TRUE(program_->wait_line("Menu is set up", 10000)) << program_->output();
+  expect_the_top_strip_pauses(w, 625, 32 + 25);
   sleep_ms(1500);  // the dialog glides into place
   const VirtualResolution v = qvl_virtual_resolution_fit(1024, 768, 320, 320);
   display_.click(w, int((v.offset_x + play_test::kPauseOkX * v.scale) * 1.25),
@@ -482,16 +514,62 @@ TEST_P(PlayerFullScreen, ScalesThePictureAndTheClicks) {
 
   display_.focus(w);
   display_.press_keys({XK_Alt_L, XK_Return});
-  EXPECT_TRUE(display_.wait_geometry(w, windowed, 10000)) << program_->output();
+  EXPECT_TRUE(display_.wait_geometry(w, windowed, 10000))
+      << display_.geometry(w).x << "," << display_.geometry(w).y << " "
+      << display_.geometry(w).w << "x" << display_.geometry(w).h << "\n" << program_->output();
+  expect_shown_and_running(w);
+  EXPECT_TRUE(eventually(
+      [&] { return light_box(display_.screen_pixels(windowed), 1024, 100) == before; }, 10000));
+  const ScreenRect outer = display_.frame_geometry(w);
+  EXPECT_TRUE(outer.x >= 0 && outer.y >= 0) << outer.x << "," << outer.y;
+  expect_the_top_strip_pauses(w, 500, 20);
   EXPECT_EQ(refusals(), 0);
   EXPECT_EQ(close_and_wait(w), 0) << program_->output();
 }
 
+// In full screen another window takes the focus: the game is minimised
+// and paused. Brought back as a panel's button does, it covers the screen
+// again and runs. (Without a window manager nobody minimises or brings
+// back.)
+class PlayerDeactivated : public PlayerFullScreen {};
+
+TEST_P(PlayerDeactivated, MinimisedAndPausedUntilBroughtBack) {
+  // Made before the game starts: a window manager gives a new window the
+  // focus in its own time.
+  const unsigned long other = display_.make_other_window();
+  start();
+  ASSERT_TRUE(program_->wait_line("run game", 30000)) << program_->output();
+  const unsigned long w = game_window("Star Patrol");
+  display_.focus(w);
+  display_.press_keys({XK_Alt_L, XK_Return});
+  const ScreenRect whole{0, 0, 1280, 1024};
+  ASSERT_TRUE(display_.wait_geometry(w, whole, 10000)) << program_->output();
+  expect_shown_and_running(w);
+  const Box title = steady_title_box(whole, 32 + 125);
+  ASSERT_NE(title, Box{});
+
+  display_.activate(other);
+  EXPECT_TRUE(eventually([&] { return display_.wm_state(w) == 3; }, 10000)) << "not minimised";
+  EXPECT_TRUE(display_.wait_title(w, "Star Patrol <pause>", 10000)) << display_.title_of(w);
+
+  display_.activate(w);
+  EXPECT_TRUE(display_.wait_geometry(w, whole, 10000)) << program_->output();
+  EXPECT_TRUE(display_.wait_title(w, "Star Patrol", 10000)) << display_.title_of(w);
+  expect_shown_and_running(w);
+  // The game draws for the whole screen again before the click.
+  EXPECT_TRUE(eventually(
+      [&] { return light_box(display_.screen_pixels(whole), 1280, 32 + 125) == title; }, 10000));
+  expect_the_top_strip_pauses(w, 625, 32 + 25);
+  EXPECT_EQ(close_and_wait(w), 0) << program_->output();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, PlayerFullScreen,
-                         ::testing::Values(WindowManager::openbox, WindowManager::none),
-                         [](const ::testing::TestParamInfo<WindowManager>& i) {
-                           return i.param == WindowManager::none ? "Bare" : "Openbox";
-                         });
+                         ::testing::Values(WindowManager::openbox, WindowManager::none,
+                                           WindowManager::metacity),
+                         desktop_name);
+INSTANTIATE_TEST_SUITE_P(Desktops, PlayerDeactivated,
+                         ::testing::Values(WindowManager::openbox, WindowManager::metacity),
+                         desktop_name);
 
 // A GL that cannot scale the picture (no framebuffer blit) refuses full
 // screen: the window stays as it was, and the next Alt+Enter asks for full
@@ -511,6 +589,40 @@ TEST_F(PlayerOnALargeDesktop, ARefusedFullScreenIsAskedForAgain) {
     EXPECT_EQ(display_.geometry(w), windowed);
     sleep_ms(1500);  // the switch ends once the keys are seen up
   }
+  EXPECT_EQ(close_and_wait(w), 0) << program_->output();
+}
+
+// twm refuses full screen. After Alt+Enter the game is in its window and
+// says so: the focus going elsewhere pauses it without minimising it, and
+// once the focus is back it runs.
+class PlayerUnderTwm : public PlayerOnALargeDesktop {
+ protected:
+  PlayerUnderTwm() { window_manager_ = WindowManager::twm; }
+};
+
+TEST_F(PlayerUnderTwm, ARefusedFullScreenLeavesAWindowThatIsNeverMinimised) {
+  // Made before the game starts: a window manager gives a new window the
+  // focus in its own time.
+  const unsigned long other = display_.make_other_window();
+  start();
+  ASSERT_TRUE(program_->wait_line("run game", 30000)) << program_->output();
+  const unsigned long w = game_window("Star Patrol");
+  display_.focus(w);
+  display_.press_keys({XK_Alt_L, XK_Return});
+  ASSERT_TRUE(eventually([&] { return refusals() == 1; }, 10000)) << program_->output();
+  sleep_ms(1500);  // the switch ends once the keys are seen up
+
+  display_.focus(other);
+  EXPECT_TRUE(display_.wait_title(w, "Star Patrol <pause>", 10000)) << display_.title_of(w);
+  sleep_ms(500);
+  EXPECT_TRUE(display_.viewable(w));
+  EXPECT_NE(display_.wm_state(w), 3) << "minimised";
+
+  display_.focus(w);
+  EXPECT_TRUE(display_.wait_title(w, "Star Patrol", 10000)) << display_.title_of(w);
+  display_.click(w, 500, 20);
+  EXPECT_TRUE(program_->wait_line("Menu is set up", 10000)) << program_->output();
+  EXPECT_TRUE(display_.viewable(w));
   EXPECT_EQ(close_and_wait(w), 0) << program_->output();
 }
 

@@ -29,41 +29,14 @@
 #include "host/startup.h"
 #include "platform/scaled_screen.h"
 #include "platform/video.h"
+#include "tests/host/full_screen_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
 #include "tests/support/virtual_display.h"
 
-unsigned long qvl_test_x11_window(SDL_Window* window);  // x11_window.cpp
-
 namespace {
 
-constexpr int kWidth = 400, kHeight = 300;
-constexpr int kGrey = 0x404040, kRed = 0x0000FF;  // 0xBBGGRR
-
-int g_samples = 0;
-
-void settings() {
-  qvl_win_project_settings = ProjectSettings{kWidth, kHeight, 0, g_samples, 60, 0};
-  qvl_sys_app_name().assign_cstr("FullScreen");
-}
-int no_entry() { return 0; }
-
-// One frame: grey, a red box at (10, 10) of 40 x 30.
-void frame() {
-  qvl_gfx_set_clear_colour(kGrey);
-  qvl_gfx_draw_rect(10, 10, 40, 30, kRed);
-  qvl_win_show_screen();
-}
-
-bool frames_until(const std::function<bool()>& done) {
-  const auto t0 = std::chrono::steady_clock::now();
-  while (!done()) {
-    if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(20)) return false;
-    frame();
-  }
-  for (int i = 0; i < 5; ++i) frame();  // the picture settles after the switch
-  return true;
-}
+using namespace full_screen_test;
 
 // Moves the pointer to screen point (x, y) and prints where the program
 // reads it, once that is the picture's middle or after 20 s.
@@ -76,12 +49,6 @@ void print_pointer_at(int x, int y) {
     return mx == kWidth / 2 && my == kHeight / 2;
   });
   std::printf("pointer %d,%d\n", mx, my);
-}
-
-std::string rect_text(const ScreenRect& r) {
-  char t[64];
-  std::snprintf(t, sizeof t, "%d,%d %dx%d", r.x, r.y, r.w, r.h);
-  return t;
 }
 
 // The windowed place of a w x h window on a screen: centred, but with its
@@ -99,8 +66,8 @@ struct Screen {
 };
 
 void PrintTo(const Screen& s, std::ostream* os) {
-  *os << s.width << " x " << s.height << " with " << s.samples << " samples"
-      << (s.manager == WindowManager::none ? ", bare" : "");
+  *os << s.width << " x " << s.height << " with " << s.samples << " samples, "
+      << window_manager_name(s.manager);
 }
 
 class FullScreen : public ::testing::TestWithParam<Screen> {
@@ -116,11 +83,8 @@ TEST_P(FullScreen, ThePictureIsScaledIntoTheScreenAndTheProgramSeesItsOwnSize) {
   const Screen screen = GetParam();
   const std::string name = display_.name();
   auto r = qvl_test::run_in_child([&] {
-    setenv("DISPLAY", name.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    alarm(60);
     g_samples = screen.samples;
-    qvl_win_init_only(QvlApplication{settings, no_entry}, nullptr);
+    start_on(name);
     qvl_err_state.debug_mode = 1;  // focus changes do not pause
     Display* dpy = qvl_test::x11_open(name);
     const unsigned long window = qvl_test_x11_window(qvl_win_handle());
@@ -210,7 +174,9 @@ TEST_P(FullScreen, ThePictureIsScaledIntoTheScreenAndTheProgramSeesItsOwnSize) {
 // the picture's own size shows it as it is (and back in a window, the frame
 // keeps its title bar on the screen). A multisampled window cannot take a
 // scaling blit: its picture is drawn in. On bare X (a kiosk) nobody grants
-// full screen: the window is placed over the screen.
+// full screen: the window is placed over the screen. metacity takes the
+// focus away and gives it back while it grants full screen and while it
+// takes the window out of it: the window is not minimised for it.
 constexpr WindowManager kOpenbox = WindowManager::openbox;
 INSTANTIATE_TEST_SUITE_P(
     Screens, FullScreen,
@@ -218,11 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Screen{1920, 1080, {240, 0, 1440, 1080}, 0, kOpenbox},
                       Screen{kWidth, kHeight, {0, 0, kWidth, kHeight}, 0, kOpenbox},
                       Screen{1280, 1024, {0, 32, 1280, 960}, 4, kOpenbox},
-                      Screen{1280, 1024, {0, 32, 1280, 960}, 0, WindowManager::none}),
+                      Screen{1280, 1024, {0, 32, 1280, 960}, 0, WindowManager::none},
+                      Screen{1280, 1024, {0, 32, 1280, 960}, 0, WindowManager::metacity}),
     [](const ::testing::TestParamInfo<Screen>& i) {
+      const WindowManager m = i.param.manager;
       return std::to_string(i.param.width) + "x" + std::to_string(i.param.height) + "_" +
              std::to_string(i.param.samples) + "_samples" +
-             (i.param.manager == WindowManager::none ? "_bare" : "");
+             (m == WindowManager::none ? "_bare" : m == WindowManager::metacity ? "_metacity" : "");
     });
 
 // twm knows nothing of full screen and never grants it. The switch is
@@ -236,10 +204,7 @@ TEST(FullScreenRefused, TheWindowStaysAsItWasAndTheProgramIsTold) {
     GTEST_SKIP() << "no virtual display: " << display.error();
   const std::string name = display.name();
   auto r = qvl_test::run_in_child([&] {
-    setenv("DISPLAY", name.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    alarm(60);
-    qvl_win_init_only(QvlApplication{settings, no_entry}, nullptr);
+    start_on(name);
     qvl_err_state.debug_mode = 1;
     Display* dpy = qvl_test::x11_open(name);
     const unsigned long window = qvl_test_x11_window(qvl_win_handle());

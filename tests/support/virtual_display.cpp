@@ -24,10 +24,21 @@ int ms_since(Clock::time_point t0) {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
 }
 
+// Asks the program to end, and ends it when it has not within two
+// seconds: twm notes SIGTERM and acts on it only at its next X event,
+// which may never come.
 void stop(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
+  const auto t0 = Clock::now();
+  while (waitpid(pid, nullptr, WNOHANG) == 0) {
+    if (ms_since(t0) > 2000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 // The top-level window whose title is title, searched below parent: the
@@ -82,6 +93,65 @@ FrameSides x11_frame_extents(Display* dpy, unsigned long window) {
   }
   if (data) XFree(data);
   return f;
+}
+
+int x11_wm_state(Display* dpy, unsigned long window) {
+  XSync(dpy, False);
+  const Atom wm_state = XInternAtom(dpy, "WM_STATE", False);
+  Atom type;
+  int format = 0;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  int state = 0;
+  if (XGetWindowProperty(dpy, window, wm_state, 0, 2, False, wm_state, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 32 && count >= 1)
+    state = int(reinterpret_cast<const long*>(data)[0]);
+  if (data) XFree(data);
+  return state;
+}
+
+bool x11_viewable(Display* dpy, unsigned long window) {
+  XSync(dpy, False);
+  XWindowAttributes a{};
+  return XGetWindowAttributes(dpy, window, &a) && a.map_state == IsViewable;
+}
+
+void x11_focus(Display* dpy, unsigned long window) {
+  XSetInputFocus(dpy, window, RevertToPointerRoot, CurrentTime);
+  XSync(dpy, False);
+}
+
+void x11_activate(Display* dpy, unsigned long window) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 2;  // from a pager: window managers do as they are told
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSync(dpy, False);
+}
+
+unsigned long x11_other_window(Display* dpy) {
+  Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 600, 500, 50, 50, 0, 0, 0);
+  XStoreName(dpy, w, "other");
+  // Placed by the program, as a user would have placed it: twm would
+  // otherwise wait, the server grabbed, for a click that puts it down.
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;
+  hints.x = 600;
+  hints.y = 500;
+  hints.width = hints.height = 50;
+  XSetWMNormalHints(dpy, w, &hints);
+  XMapWindow(dpy, w);
+  // The focus can only go to a viewable window.
+  auto t0 = Clock::now();
+  while (!x11_viewable(dpy, w) && ms_since(t0) < 5000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return w;
 }
 
 std::vector<uint32_t> x11_screen_pixels(Display* dpy, const ScreenRect& r) {
@@ -156,18 +226,28 @@ bool VirtualDisplay::start(int width, int height, WindowManager manager) {
   return manager == WindowManager::none || start_window_manager(manager);
 }
 
+const char* window_manager_name(WindowManager m) {
+  switch (m) {
+    case WindowManager::none: return "bare X";
+    case WindowManager::openbox: return "openbox";
+    case WindowManager::metacity: return "metacity";
+    case WindowManager::twm: return "twm";
+  }
+  return "?";
+}
+
 bool VirtualDisplay::start_window_manager(WindowManager manager) {
-  const char* program = manager == WindowManager::openbox ? "openbox" : "twm";
+  const char* program = window_manager_name(manager);
   window_manager_ = fork();
   if (window_manager_ == 0) {
     int devnull = open("/dev/null", O_RDWR);
     dup2(devnull, 1);
     dup2(devnull, 2);
     setenv("DISPLAY", name_.c_str(), 1);
-    if (manager == WindowManager::openbox)
-      execlp(program, program, "--sm-disable", static_cast<char*>(nullptr));
-    else
+    if (manager == WindowManager::twm)
       execlp(program, program, static_cast<char*>(nullptr));
+    else
+      execlp(program, program, "--sm-disable", static_cast<char*>(nullptr));
     _exit(127);
   }
   if (wait_for_manager(manager)) return true;
@@ -176,8 +256,8 @@ bool VirtualDisplay::start_window_manager(WindowManager manager) {
 }
 
 // A window manager has taken the screen once it redirects the root's
-// children; openbox is ready for the tests once it has also named itself on
-// the root window.
+// children; openbox and metacity are ready for the tests once they have
+// also named themselves on the root window.
 bool VirtualDisplay::wait_for_manager(WindowManager manager) {
   const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
   auto t0 = Clock::now();
@@ -185,7 +265,7 @@ bool VirtualDisplay::wait_for_manager(WindowManager manager) {
     XWindowAttributes root{};
     XGetWindowAttributes(dpy_, DefaultRootWindow(dpy_), &root);
     bool ready = (root.all_event_masks & SubstructureRedirectMask) != 0;
-    if (ready && manager == WindowManager::openbox) {
+    if (ready && manager != WindowManager::twm) {
       Atom type;
       int format;
       unsigned long count = 0, after;
@@ -276,21 +356,9 @@ bool VirtualDisplay::wait_title(unsigned long window, const std::string& title, 
   return false;
 }
 
-void VirtualDisplay::focus(unsigned long window) {
-  XSetInputFocus(dpy_, window, RevertToPointerRoot, CurrentTime);
-  XSync(dpy_, False);
-}
+void VirtualDisplay::focus(unsigned long window) { qvl_test::x11_focus(dpy_, window); }
 
-unsigned long VirtualDisplay::make_other_window() {
-  Window w = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 600, 500, 50, 50, 0, 0, 0);
-  XMapWindow(dpy_, w);
-  // The focus can only go to a viewable window.
-  auto t0 = Clock::now();
-  XWindowAttributes a{};
-  while (XGetWindowAttributes(dpy_, w, &a) && a.map_state != IsViewable && ms_since(t0) < 5000)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return w;
-}
+unsigned long VirtualDisplay::make_other_window() { return qvl_test::x11_other_window(dpy_); }
 
 void VirtualDisplay::press_keys(const std::vector<unsigned long>& keysyms) {
   for (unsigned long k : keysyms) fake_key_(dpy_, XKeysymToKeycode(dpy_, k), True, CurrentTime);

@@ -34,18 +34,33 @@ ScreenRect x11_geometry(Display* dpy, unsigned long window);
 // The frame the window manager reports (_NET_FRAME_EXTENTS); all 0 when
 // it reports none.
 FrameSides x11_frame_extents(Display* dpy, unsigned long window);
+// The ICCCM state a window manager gives the window: 1 normal, 3 iconic
+// (minimised); 0 when it has given none (bare X, or not yet managed).
+int x11_wm_state(Display* dpy, unsigned long window);
+// Whether the window is mapped and all its ancestors are.
+bool x11_viewable(Display* dpy, unsigned long window);
+// Gives the window the input focus directly, as a program may.
+void x11_focus(Display* dpy, unsigned long window);
+// Asks the window manager to activate the window, as a panel's button does
+// (_NET_ACTIVE_WINDOW from a pager): shown again when minimised, raised and
+// given the focus.
+void x11_activate(Display* dpy, unsigned long window);
+// A plain 50 x 50 window of one's own at (600, 500), mapped and viewable,
+// to take the focus away.
+unsigned long x11_other_window(Display* dpy);
 // The screen's pixels in r as 0xRRGGBB, rows top-down; empty when r does
 // not lie on the screen.
 std::vector<uint32_t> x11_screen_pixels(Display* dpy, const ScreenRect& r);
 }  // namespace qvl_test
 
 // What manages the windows of a test display: nothing (bare X, as a kiosk
-// runs), openbox (a desktop's, full screen its to grant) or twm (an old
-// one that knows nothing of full screen).
-enum class WindowManager { none, openbox, twm };
-inline void PrintTo(WindowManager m, std::ostream* os) {
-  *os << (m == WindowManager::none ? "bare X" : m == WindowManager::openbox ? "openbox" : "twm");
-}
+// runs), openbox (a desktop's, full screen its to grant), metacity (GNOME
+// Flashback's, which takes the focus away and gives it back while it
+// grants full screen) or twm (an old one that knows nothing of full
+// screen).
+enum class WindowManager { none, openbox, metacity, twm };
+const char* window_manager_name(WindowManager m);
+inline void PrintTo(WindowManager m, std::ostream* os) { *os << window_manager_name(m); }
 
 class VirtualDisplay {
  public:
@@ -71,6 +86,9 @@ class VirtualDisplay {
   // outermost window holding it below the root.
   ScreenRect frame_geometry(unsigned long window);
   FrameSides frame_extents(unsigned long window) { return qvl_test::x11_frame_extents(dpy_, window); }
+  int wm_state(unsigned long window) { return qvl_test::x11_wm_state(dpy_, window); }
+  bool viewable(unsigned long window) { return qvl_test::x11_viewable(dpy_, window); }
+  void activate(unsigned long window) { qvl_test::x11_activate(dpy_, window); }
   // Waits (up to timeout_ms) until the window's client area is r.
   bool wait_geometry(unsigned long window, const ScreenRect& r, int timeout_ms);
   std::vector<uint32_t> screen_pixels(const ScreenRect& r);
