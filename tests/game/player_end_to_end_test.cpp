@@ -391,6 +391,17 @@ class PlayerOnALargeDesktop : public PlayerEndToEnd {
     screen_height_ = 1024;
     window_manager_ = WindowManager::openbox;
   }
+  // Starts the game and, once it runs, presses Alt+Enter in its window;
+  // that window. A window of the test's own is best made before: a window
+  // manager gives a new window the focus in its own time.
+  unsigned long start_and_press_alt_enter() {
+    start();
+    EXPECT_TRUE(program_->wait_line("run game", 30000)) << program_->output();
+    const unsigned long w = game_window("Star Patrol");
+    display_.focus(w);
+    display_.press_keys({XK_Alt_L, XK_Return});
+    return w;
+  }
   // The error log's lines that say full screen was refused.
   static int refusals() {
     const std::string log = qvl_test::read_file(qvl_test::temp_dir() + "ErrorLog.txt");
@@ -534,14 +545,8 @@ TEST_P(PlayerFullScreen, ScalesThePictureAndTheClicks) {
 class PlayerDeactivated : public PlayerFullScreen {};
 
 TEST_P(PlayerDeactivated, MinimisedAndPausedUntilBroughtBack) {
-  // Made before the game starts: a window manager gives a new window the
-  // focus in its own time.
   const unsigned long other = display_.make_other_window();
-  start();
-  ASSERT_TRUE(program_->wait_line("run game", 30000)) << program_->output();
-  const unsigned long w = game_window("Star Patrol");
-  display_.focus(w);
-  display_.press_keys({XK_Alt_L, XK_Return});
+  const unsigned long w = start_and_press_alt_enter();
   const ScreenRect whole{0, 0, 1280, 1024};
   ASSERT_TRUE(display_.wait_geometry(w, whole, 10000)) << program_->output();
   expect_shown_and_running(w);
@@ -601,14 +606,8 @@ class PlayerUnderTwm : public PlayerOnALargeDesktop {
 };
 
 TEST_F(PlayerUnderTwm, ARefusedFullScreenLeavesAWindowThatIsNeverMinimised) {
-  // Made before the game starts: a window manager gives a new window the
-  // focus in its own time.
   const unsigned long other = display_.make_other_window();
-  start();
-  ASSERT_TRUE(program_->wait_line("run game", 30000)) << program_->output();
-  const unsigned long w = game_window("Star Patrol");
-  display_.focus(w);
-  display_.press_keys({XK_Alt_L, XK_Return});
+  const unsigned long w = start_and_press_alt_enter();
   ASSERT_TRUE(eventually([&] { return refusals() == 1; }, 10000)) << program_->output();
   sleep_ms(1500);  // the switch ends once the keys are seen up
 
