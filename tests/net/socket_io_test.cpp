@@ -267,12 +267,19 @@ TEST_F(SocketIo, UdpOnBothFamiliesWithSenderAddressAndTruncation) {
 }
 
 // An IPv6 socket takes IPv6 only, so an IPv4 one can use the same port.
+// The port the IPv6 listener was given may be in use on IPv4 by another
+// test running beside this one; a listener that took both would fail on
+// every port it is given, so a few tries tell the two apart.
 TEST_F(SocketIo, Ipv6ListenerLeavesTheIpv4PortFree) {
-  qvl_net_set_family(6);
-  int six = qvl_net_tcp_listen(0);
-  ASSERT_GE(six, 0);
-  qvl_net_set_family(4);
-  int four = qvl_net_tcp_listen(slot_port(six));
+  int four = -1;
+  for (int attempt = 0; attempt < 5 && four < 0; ++attempt) {
+    qvl_net_set_family(6);
+    const int six = qvl_net_tcp_listen(0);
+    ASSERT_GE(six, 0);
+    qvl_net_set_family(4);
+    four = qvl_net_tcp_listen(slot_port(six));
+    qvl_net_close(six);
+  }
   EXPECT_GE(four, 0);
 }
 
