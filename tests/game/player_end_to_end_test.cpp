@@ -471,16 +471,6 @@ class PlayerFullScreen : public PlayerOnALargeDesktop,
   }
 };
 
-std::string desktop_name(const ::testing::TestParamInfo<WindowManager>& i) {
-  switch (i.param) {
-    case WindowManager::none: return "Bare";
-    case WindowManager::openbox: return "Openbox";
-    case WindowManager::metacity: return "Metacity";
-    case WindowManager::twm: return "Twm";
-  }
-  return "";
-}
-
 // Alt+Enter covers the screen with the title picture scaled by 1.25 (1280
 // x 960 between bars of 32 rows), the game running; a click into the
 // scaled top strip opens the pause dialog, whose OK button takes a click
@@ -571,10 +561,10 @@ TEST_P(PlayerDeactivated, MinimisedAndPausedUntilBroughtBack) {
 INSTANTIATE_TEST_SUITE_P(Desktops, PlayerFullScreen,
                          ::testing::Values(WindowManager::openbox, WindowManager::none,
                                            WindowManager::metacity),
-                         desktop_name);
+                         WindowManagerLabel());
 INSTANTIATE_TEST_SUITE_P(Desktops, PlayerDeactivated,
                          ::testing::Values(WindowManager::openbox, WindowManager::metacity),
-                         desktop_name);
+                         WindowManagerLabel());
 
 // A GL that cannot scale the picture (no framebuffer blit) refuses full
 // screen: the window stays as it was, and the next Alt+Enter asks for full

@@ -76,10 +76,6 @@ class FullScreenFocus : public ::testing::TestWithParam<WindowManager> {
   VirtualDisplay display_;
 };
 
-std::string manager_name(const ::testing::TestParamInfo<WindowManager>& i) {
-  return i.param == WindowManager::openbox ? "Openbox" : "Metacity";
-}
-
 // In full screen, the focus goes to another window and comes back after
 // the layer has read the loss but within the bound: nothing happens. Then
 // it goes and stays away: once the bound has passed, and not before, the
@@ -136,12 +132,11 @@ TEST_P(FullScreenFocus, ALossUndoneWithinTheBoundIsNoDeactivation) {
     qvl_test::x11_close(dpy);
   });
   EXPECT_EQ(r.exit_status, 0) << r.err;
-  std::string blinks;
-  while (r.out.rfind("blink: ", 0) == 0) {
-    const size_t end = r.out.find('\n');
-    blinks = r.out.substr(0, end + 1);
-    EXPECT_EQ(blinks, "blink: in place, shown, running\n");
-    r.out.erase(0, end + 1);
+  // One line per try of the blink, each the same.
+  while (r.out.rfind("blink: ", 0) == 0 && r.out.find('\n') != std::string::npos) {
+    const size_t end = r.out.find('\n') + 1;
+    EXPECT_EQ(r.out.substr(0, end), "blink: in place, shown, running\n");
+    r.out.erase(0, end);
   }
   EXPECT_EQ(r.out,
             "in time 1\n"
@@ -207,7 +202,7 @@ TEST_P(FullScreenFocus, TheFileRequesterBringsTheProgramBackRunning) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, FullScreenFocus,
                          ::testing::Values(WindowManager::openbox, WindowManager::metacity),
-                         manager_name);
+                         WindowManagerLabel());
 
 // twm refuses full screen every time. Wherever the program asks for it (at
 // the start, through set-screen, back from running a process), the project

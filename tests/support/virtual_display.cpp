@@ -1,6 +1,5 @@
 #include "tests/support/virtual_display.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
@@ -41,6 +40,25 @@ void stop(pid_t pid) {
   }
 }
 
+// A property of 32-bit items (CARDINALs, atoms, windows, WM_STATE) of any
+// type; empty when it is not set.
+std::vector<long> long_items(Display* dpy, unsigned long window, const char* name) {
+  std::vector<long> items;
+  Atom type;
+  int format = 0;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, window, XInternAtom(dpy, name, False), 0, 64, False,
+                         AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+      data && format == 32) {
+    // Xlib hands 32-bit items out as longs.
+    const long* v = reinterpret_cast<const long*>(data);
+    items.assign(v, v + count);
+  }
+  if (data) XFree(data);
+  return items;
+}
+
 // The top-level window whose title is title, searched below parent: the
 // root's children, and one level further where a window manager's frames
 // hold the programs' windows.
@@ -79,36 +97,15 @@ ScreenRect x11_geometry(Display* dpy, unsigned long window) {
 }
 
 FrameSides x11_frame_extents(Display* dpy, unsigned long window) {
-  FrameSides f;
-  Atom type;
-  int format = 0;
-  unsigned long count = 0, after;
-  unsigned char* data = nullptr;
-  const Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
-  if (XGetWindowProperty(dpy, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
-      data && format == 32 && count == 4) {
-    const long* v = reinterpret_cast<const long*>(data);
-    f = FrameSides{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
-  }
-  if (data) XFree(data);
-  return f;
+  const std::vector<long> v = long_items(dpy, window, "_NET_FRAME_EXTENTS");
+  if (v.size() != 4) return FrameSides{};
+  return FrameSides{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
 }
 
 int x11_wm_state(Display* dpy, unsigned long window) {
   XSync(dpy, False);
-  const Atom wm_state = XInternAtom(dpy, "WM_STATE", False);
-  Atom type;
-  int format = 0;
-  unsigned long count = 0, after;
-  unsigned char* data = nullptr;
-  int state = 0;
-  if (XGetWindowProperty(dpy, window, wm_state, 0, 2, False, wm_state, &type, &format, &count,
-                         &after, &data) == Success &&
-      data && format == 32 && count >= 1)
-    state = int(reinterpret_cast<const long*>(data)[0]);
-  if (data) XFree(data);
-  return state;
+  const std::vector<long> v = long_items(dpy, window, "WM_STATE");
+  return v.empty() ? 0 : int(v[0]);
 }
 
 bool x11_viewable(Display* dpy, unsigned long window) {
@@ -259,22 +256,13 @@ bool VirtualDisplay::start_window_manager(WindowManager manager) {
 // children; openbox and metacity are ready for the tests once they have
 // also named themselves on the root window.
 bool VirtualDisplay::wait_for_manager(WindowManager manager) {
-  const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
   auto t0 = Clock::now();
   while (ms_since(t0) < 20000) {
     XWindowAttributes root{};
     XGetWindowAttributes(dpy_, DefaultRootWindow(dpy_), &root);
     bool ready = (root.all_event_masks & SubstructureRedirectMask) != 0;
-    if (ready && manager != WindowManager::twm) {
-      Atom type;
-      int format;
-      unsigned long count = 0, after;
-      unsigned char* data = nullptr;
-      XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, AnyPropertyType,
-                         &type, &format, &count, &after, &data);
-      if (data) XFree(data);
-      ready = count > 0;
-    }
+    if (ready && manager != WindowManager::twm)
+      ready = !long_items(dpy_, DefaultRootWindow(dpy_), "_NET_SUPPORTING_WM_CHECK").empty();
     if (ready) return true;
     int status = 0;
     if (waitpid(window_manager_, &status, WNOHANG) == window_manager_) {

@@ -61,6 +61,17 @@ std::vector<uint32_t> x11_screen_pixels(Display* dpy, const ScreenRect& r);
 enum class WindowManager { none, openbox, metacity, twm };
 const char* window_manager_name(WindowManager m);
 inline void PrintTo(WindowManager m, std::ostream* os) { *os << window_manager_name(m); }
+// The manager as a parameterised test's name carries it ("Bare",
+// "Openbox", ...): INSTANTIATE_TEST_SUITE_P(..., WindowManagerLabel()).
+struct WindowManagerLabel {
+  template <typename ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    if (info.param == WindowManager::none) return "Bare";
+    std::string label = window_manager_name(info.param);
+    label[0] = static_cast<char>(label[0] - 'a' + 'A');
+    return label;
+  }
+};
 
 class VirtualDisplay {
  public:
