@@ -123,8 +123,8 @@ void qvl_win_set_screen(int width, int height, int full_screen) {
   qvl_win_project_settings.height = height;
   OpenGLRainbows* gfx = qvl_gfx_rainbows;
   if (!gfx) return;
-  gfx->set_mode(width, height, 0, full_screen);
-  if (full_screen != 0) qvl_win_settle_full_screen_setting();
+  // Refused, full screen leaves the setting windowed (qvl_win_go_full_screen).
+  if (gfx->set_mode(width, height, 0, full_screen) == 0) qvl_win_project_settings.full_screen = 0;
   if (qvl_input_manager) {
     qvl_input_show_pointer(qvl_input_manager->pointer_visible ? 1 : 0);
     qvl_input_manager->window = gfx->window;
@@ -137,6 +137,7 @@ void qvl_win_set_screen(int width, int height, int full_screen) {
   }
 }
 
-void qvl_win_settle_full_screen_setting() {
-  if (qvl_gfx_rainbows && qvl_gfx_rainbows->fullscreen == 0) qvl_win_project_settings.full_screen = 0;
+void qvl_win_go_full_screen() {
+  if (qvl_gfx_rainbows && qvl_gfx_rainbows->set_fullscreen() == 0)
+    qvl_win_project_settings.full_screen = 0;
 }

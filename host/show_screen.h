@@ -35,7 +35,7 @@ void qvl_win_allow_escape(int flag);
 int qvl_win_escape_allowed();
 void qvl_win_reset_idle_count();
 void qvl_win_set_screen(int width, int height, int full_screen);
-// After a switch to full screen: where it was refused (a window manager
-// may refuse it every time), the window stays as it was and the project
-// setting says windowed, so a deactivation never minimises the window.
-void qvl_win_settle_full_screen_setting();
+// Switches the window to full screen. Where that is refused (a window
+// manager may refuse it every time), the window stays as it was and the
+// project setting says windowed, so a deactivation never minimises it.
+void qvl_win_go_full_screen();

@@ -94,11 +94,7 @@ void install_sys_host_hooks() {
   hooks.set_windowed = [] {
     if (qvl_gfx_rainbows) qvl_gfx_rainbows->set_windowed();
   };
-  hooks.set_fullscreen = [] {
-    if (!qvl_gfx_rainbows) return;
-    qvl_gfx_rainbows->set_fullscreen();
-    qvl_win_settle_full_screen_setting();
-  };
+  hooks.set_fullscreen = qvl_win_go_full_screen;
   hooks.activate_window = [] {
     if (qvl_gfx_rainbows && qvl_gfx_rainbows->window) plat_window_raise(qvl_gfx_rainbows->window);
   };
@@ -193,12 +189,8 @@ int qvl_win_startup(void* instance, int show_command, const char* app_name) {
   qvl_input_manager = new InputManager();
   qvl_win_install_break_hooks();
   qvl_log_error_file("Window mode\n");
-  if (ps.full_screen != 0) {
-    gfx->set_fullscreen();
-    qvl_win_settle_full_screen_setting();
-  } else {
-    gfx->set_windowed();
-  }
+  if (ps.full_screen != 0) qvl_win_go_full_screen();
+  else gfx->set_windowed();
   qvl_log_error_file("Create DXin\n");
   qvl_input_manager->open(qvl_win_handle(), instance, ps.hide_pointer != 0);
   qvl_log_error_file("reptr\n");

@@ -402,6 +402,23 @@ class PlayerOnALargeDesktop : public PlayerEndToEnd {
     display_.press_keys({XK_Alt_L, XK_Return});
     return w;
   }
+  // The window shown and not minimised, after the time a focus blink may
+  // take.
+  void expect_shown(unsigned long w) {
+    sleep_ms(500);
+    EXPECT_TRUE(display_.viewable(w));
+    EXPECT_NE(display_.wm_state(w), 3) << "minimised";
+  }
+  // Shown, its title the game's without " <pause>".
+  void expect_shown_and_running(unsigned long w) {
+    expect_shown(w);
+    EXPECT_EQ(display_.title_of(w), "Star Patrol");
+  }
+  // A click into the top strip opens the pause dialog: the game runs.
+  void expect_the_top_strip_pauses(unsigned long w, int x, int y) {
+    display_.click(w, x, y);
+    EXPECT_TRUE(program_->wait_line("Menu is set up", 10000)) << program_->output();
+  }
   // The error log's lines that say full screen was refused.
   static int refusals() {
     const std::string log = qvl_test::read_file(qvl_test::temp_dir() + "ErrorLog.txt");
@@ -443,14 +460,6 @@ class PlayerFullScreen : public PlayerOnALargeDesktop,
                          public ::testing::WithParamInterface<WindowManager> {
  protected:
   PlayerFullScreen() { window_manager_ = GetParam(); }
-  // The window shown, its title the game's without " <pause>", after the
-  // time a focus blink may take.
-  void expect_shown_and_running(unsigned long w) {
-    sleep_ms(500);
-    EXPECT_TRUE(display_.viewable(w));
-    EXPECT_NE(display_.wm_state(w), 3) << "minimised";
-    EXPECT_EQ(display_.title_of(w), "Star Patrol");
-  }
   // The box of the title's light pixels in r (w pixels wide, from row top
   // down), once it stays the same: the title fades in. Empty after 20 s.
   Box steady_title_box(const ScreenRect& r, int top) {
@@ -463,11 +472,6 @@ class PlayerFullScreen : public PlayerOnALargeDesktop,
       return same == 6;
     }, 20000);
     return same == 6 ? box : Box{};
-  }
-  // A click into the top strip opens the pause dialog: the game runs.
-  void expect_the_top_strip_pauses(unsigned long w, int x, int y) {
-    display_.click(w, x, y);
-    EXPECT_TRUE(program_->wait_line("Menu is set up", 10000)) << program_->output();
   }
 };
 
@@ -603,14 +607,11 @@ TEST_F(PlayerUnderTwm, ARefusedFullScreenLeavesAWindowThatIsNeverMinimised) {
 
   display_.focus(other);
   EXPECT_TRUE(display_.wait_title(w, "Star Patrol <pause>", 10000)) << display_.title_of(w);
-  sleep_ms(500);
-  EXPECT_TRUE(display_.viewable(w));
-  EXPECT_NE(display_.wm_state(w), 3) << "minimised";
+  expect_shown(w);
 
   display_.focus(w);
   EXPECT_TRUE(display_.wait_title(w, "Star Patrol", 10000)) << display_.title_of(w);
-  display_.click(w, 500, 20);
-  EXPECT_TRUE(program_->wait_line("Menu is set up", 10000)) << program_->output();
+  expect_the_top_strip_pauses(w, 500, 20);
   EXPECT_TRUE(display_.viewable(w));
   EXPECT_EQ(close_and_wait(w), 0) << program_->output();
 }
